@@ -1,0 +1,39 @@
+# Settings every target of ours shares.
+
+# Warnings are errors on our own code only; third-party headers come in as
+# system headers and stay quiet.
+function(orvo_target target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+endfunction()
+
+# A shared library that exports exactly the symbols matching PATTERNS (C
+# names) and nothing else, not even the std:: template instances that
+# libstdc++'s headers would otherwise make visible.
+function(orvo_exports target)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports)
+  list(JOIN ARGN "; " globals)
+  file(WRITE ${script} "{\n  global: ${globals};\n  local: *;\n};\n")
+  target_link_options(${target} PRIVATE -Wl,--version-script=${script})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+endfunction()
+
+# A GoogleTest executable registered with CTest. Tests run with an offscreen
+# Qt platform and a home of their own so no user setting leaks in.
+function(orvo_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  orvo_target(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} orvo_testsupport GTest::gtest GTest::gtest_main)
+  # Test programs stay out of the program folder but find its libraries.
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin
+    BUILD_RPATH "${ORVO_PROGRAM_DIR}")
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${CMAKE_BINARY_DIR}/testhome;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+endfunction()

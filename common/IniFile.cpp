@@ -1,0 +1,185 @@
+#include "common/IniFile.h"
+
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace orvo {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+// Windows strips one pair of matching quotes around a value.
+std::string_view Unquote(std::string_view v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    return v.substr(1, v.size() - 2);
+  return v;
+}
+
+}  // namespace
+
+bool ParseDecimal(std::string_view text, std::int64_t& out) {
+  text = Trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  std::int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  out = value;
+  return true;
+}
+
+IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+void IniFile::Reload() const {
+  std::error_code ec;
+  const bool exists = std::filesystem::is_regular_file(path_, ec);
+  const auto time = exists ? std::filesystem::last_write_time(path_, ec) : std::filesystem::file_time_type{};
+  const auto size = exists ? std::filesystem::file_size(path_, ec) : 0;
+  if (loaded_ && exists == loadedExists_ && time == loadedTime_ && size == loadedSize_) return;
+
+  lines_.clear();
+  loaded_ = true;
+  loadedExists_ = exists;
+  loadedTime_ = time;
+  loadedSize_ = size;
+  if (!exists) return;
+
+  std::ifstream in(path_, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+
+  std::string section;
+  std::istringstream stream(text);
+  for (std::string raw; std::getline(stream, raw);) {
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    Line line;
+    line.text = raw;
+    const std::string_view t = Trim(raw);
+    if (!t.empty() && t.front() == '[') {
+      const auto close = t.find(']');
+      section = std::string(Trim(t.substr(1, close == std::string_view::npos ? t.npos : close - 1)));
+      line.isHeader = true;
+    } else if (!t.empty() && t.front() != ';' && t.front() != '#') {
+      const auto eq = t.find('=');
+      if (eq != std::string_view::npos) {
+        line.key = std::string(Trim(t.substr(0, eq)));
+        line.value = std::string(Unquote(Trim(t.substr(eq + 1))));
+      }
+    }
+    line.section = section;
+    lines_.push_back(std::move(line));
+  }
+}
+
+const IniFile::Line* IniFile::Find(std::string_view section, std::string_view key) const {
+  Reload();
+  for (const Line& line : lines_) {
+    if (!line.isHeader && !line.key.empty() && SameName(line.section, section) &&
+        SameName(line.key, key))
+      return &line;
+  }
+  return nullptr;
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key,
+                                std::string_view defaultValue) const {
+  const Line* line = Find(section, key);
+  return line ? line->value : std::string(defaultValue);
+}
+
+std::int64_t IniFile::ReadInteger(std::string_view section, std::string_view key,
+                                  std::int64_t defaultValue) const {
+  const Line* line = Find(section, key);
+  std::int64_t value = defaultValue;
+  if (line && ParseDecimal(line->value, value)) return value;
+  return defaultValue;
+}
+
+bool IniFile::HasKey(std::string_view section, std::string_view key) const {
+  return Find(section, key) != nullptr;
+}
+
+void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  Reload();
+  const std::string entry = std::string(key) + "=" + std::string(value);
+  std::size_t insertAt = lines_.size();
+  bool sectionFound = false;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    Line& line = lines_[i];
+    if (!SameName(line.section, section)) continue;
+    if (line.isHeader) {
+      sectionFound = true;
+      insertAt = i + 1;
+      continue;
+    }
+    if (!line.key.empty() && SameName(line.key, key)) {
+      line.text = std::string(line.key) + "=" + std::string(value);
+      line.value = std::string(value);
+      Save();
+      return;
+    }
+    // New keys go after the last non-blank line of their section.
+    if (sectionFound && !Trim(line.text).empty()) insertAt = i + 1;
+  }
+  Line added;
+  added.text = entry;
+  added.section = std::string(section);
+  added.key = std::string(key);
+  added.value = std::string(value);
+  if (!sectionFound) {
+    Line header;
+    header.text = "[" + std::string(section) + "]";
+    header.section = std::string(section);
+    header.isHeader = true;
+    lines_.push_back(header);
+    lines_.push_back(added);
+  } else {
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), added);
+  }
+  Save();
+}
+
+void IniFile::WriteInteger(std::string_view section, std::string_view key, std::int64_t value) {
+  WriteString(section, key, std::to_string(value));
+}
+
+void IniFile::Save() const {
+  // Write beside the file and rename over it, so a crash never leaves half a
+  // settings file behind.
+  std::filesystem::path temp = path_;
+  temp += ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    for (const Line& line : lines_) out << line.text << "\n";
+    out.flush();
+    if (!out) throw std::runtime_error("cannot write " + path_.string());
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path_, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    throw std::runtime_error("cannot write " + path_.string());
+  }
+  loaded_ = false;  // pick up the new time stamp at the next read
+  Reload();
+}
+
+}  // namespace orvo

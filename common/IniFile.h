@@ -1,0 +1,64 @@
+#pragma once
+// INI files with the rules of Windows profile files, which every settings
+// file of the system follows (Orvo.ini, QXData.ini, Print.ini, HComm.ini and
+// the language files):
+//   - sections and keys match without regard to ASCII letter case;
+//   - a missing file, section or key reads as the caller's default, and so
+//     does an integer value that is not a decimal number;
+//   - every write goes to disk at once; the first write creates the file;
+//     lines the write does not touch (comments, other keys) stay as they are;
+//   - texts are UTF-8 (a leading byte-order mark is skipped).
+// The file is read again whenever it changed on disk, so two objects on one
+// file, or an edit by hand, are seen by the next read.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace orvo {
+
+class IniFile {
+ public:
+  explicit IniFile(std::filesystem::path path);
+
+  const std::filesystem::path& Path() const { return path_; }
+
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view defaultValue) const;
+  // The value as a signed decimal integer (surrounding blanks allowed);
+  // anything else gives the default.
+  std::int64_t ReadInteger(std::string_view section, std::string_view key,
+                           std::int64_t defaultValue) const;
+  bool HasKey(std::string_view section, std::string_view key) const;
+
+  // Throws std::runtime_error naming the file when it cannot be written.
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  void WriteInteger(std::string_view section, std::string_view key, std::int64_t value);
+
+ private:
+  struct Line {
+    std::string text;     // the line as it stands in the file
+    std::string section;  // section it belongs to ("" before the first header)
+    std::string key;      // key, or empty for headers, comments and blank lines
+    std::string value;
+    bool isHeader = false;
+  };
+
+  void Reload() const;
+  const Line* Find(std::string_view section, std::string_view key) const;
+  void Save() const;
+
+  std::filesystem::path path_;
+  mutable std::vector<Line> lines_;
+  mutable std::filesystem::file_time_type loadedTime_{};
+  mutable std::uintmax_t loadedSize_ = 0;
+  mutable bool loadedExists_ = false;
+  mutable bool loaded_ = false;
+};
+
+// Decimal integer parsing shared by the settings readers: optional blanks,
+// optional sign, digits, optional blanks; nothing else.
+bool ParseDecimal(std::string_view text, std::int64_t& out);
+
+}  // namespace orvo

@@ -1,0 +1,162 @@
+#pragma once
+// The database layer: one connection to a key-protected database file, and
+// queries that keep their SQL text. Shared by the program and the report
+// library. Plain C++: nothing of the engine (SQLCipher) shows through this
+// interface, so another engine can stand behind it later.
+//
+// Errors are thrown as orvo::db::Error; the message names the statement or
+// the file and carries the engine's own text. The key never appears in a
+// message.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace orvo::db {
+
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// How a column's values are to be understood, from the column's declared
+// type in the schema: INTEGER, REAL, TEXT, DATETIME (text
+// 'yyyy-MM-dd HH:mm:ss') or BOOLEAN (0 or 1). Expressions without a declared
+// type report Unknown and are read by their stored values.
+enum class ColumnKind { Unknown, Integer, Real, Text, DateTime, Boolean };
+
+// One field. Null, a whole number, a real number or a text.
+class Value {
+ public:
+  Value() = default;
+  explicit Value(std::int64_t v) : v_(v) {}
+  explicit Value(double v) : v_(v) {}
+  explicit Value(std::string v) : v_(std::move(v)) {}
+
+  bool IsNull() const { return std::holds_alternative<std::monostate>(v_); }
+  bool IsInteger() const { return std::holds_alternative<std::int64_t>(v_); }
+  bool IsReal() const { return std::holds_alternative<double>(v_); }
+  bool IsText() const { return std::holds_alternative<std::string>(v_); }
+
+  // Conversions as a list shows them: null gives 0 or an empty text; a text
+  // that is not a number gives 0 from AsInteger.
+  std::int64_t AsInteger() const;
+  double AsReal() const;
+  std::string AsText() const;
+
+  friend bool operator==(const Value&, const Value&) = default;
+
+ private:
+  std::variant<std::monostate, std::int64_t, double, std::string> v_;
+};
+
+class Connection {
+ public:
+  // Opens an existing database file with its key. A missing file, a file
+  // that is not a database, or a wrong key throws Error (the key is checked
+  // by a first statement run right after keying).
+  static std::unique_ptr<Connection> Open(const std::string& path, const std::string& key);
+  // Creates a new, empty database file keyed with key. Throws when the file
+  // exists.
+  static std::unique_ptr<Connection> Create(const std::string& path, const std::string& key);
+
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Runs one or more statements that return no rows. Throws Error.
+  void Execute(const std::string& sql);
+
+  // One transaction at a time, as the program uses them.
+  void Begin();
+  void Commit();
+  void Rollback();
+  bool InTransaction() const;
+
+  const std::string& Path() const;
+
+  struct Impl;
+  Impl& impl() { return *impl_; }
+
+ private:
+  explicit Connection(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// Begins a transaction and rolls it back on the way out unless Commit ran.
+class Transaction {
+ public:
+  explicit Transaction(Connection& c);
+  ~Transaction();
+  void Commit();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+ private:
+  Connection& c_;
+  bool done_ = false;
+};
+
+// A query on a connection. It keeps its SQL text as lines; the first line is
+// what lists re-run and what the report library is handed. An open query has
+// a row count and a current row; rows are fetched from the engine as they
+// are needed, so a list of a million rows opens without loading them all.
+class Query {
+ public:
+  explicit Query(Connection& c);
+  ~Query();
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+
+  // SQL text.
+  void SetSql(const std::string& statement);  // the statement becomes the only line
+  void ClearSql();
+  const std::vector<std::string>& SqlLines() const;
+  std::string FirstLine() const;  // empty when there is no line
+
+  // Opens the statement (all lines joined by blanks). Throws Error; the query
+  // is then closed.
+  void Open();
+  void Close();
+  bool IsOpen() const;
+
+  // Only while open.
+  std::int64_t RowCount() const;
+  int ColumnCount() const;
+  const std::string& ColumnName(int column) const;
+  ColumnKind Kind(int column) const;
+  int FindColumn(const std::string& name) const;  // without regard to case; -1 when absent
+  Value At(std::int64_t row, int column) const;
+
+  // Current row: -1 when the query is empty.
+  std::int64_t CurrentRow() const;
+  void SetCurrentRow(std::int64_t row);  // clamped to the rows there are
+  void First();
+  void Next();
+  void Last();
+  bool Eof() const;  // past the last row (Next from the last row, or empty)
+  // A field of the current row by column name, without regard to case.
+  // Throws Error naming the field when the query has no such column.
+  Value Field(const std::string& name) const;
+
+  // Watchers are told when the data changed: opened, closed, or the current
+  // row moved. The returned id removes the watcher again.
+  using Watcher = std::function<void()>;
+  int AddWatcher(Watcher w);
+  void RemoveWatcher(int id);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Quotes a text for a statement: single quotes around it, every inner single
+// quote doubled. This is the only way a text enters a statement.
+std::string QuoteText(std::string_view text);
+
+}  // namespace orvo::db

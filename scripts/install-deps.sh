@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs every Debian package that OrvoManage needs to build, test and run.
+# Safe to run again: packages already present are left alone, and the package
+# lists are refreshed only when something is missing.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake pkg-config ninja-build
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-svg-dev
+  libsqlcipher-dev sqlcipher libpugixml-dev libgsf-1-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # run and test
+  xvfb xauth fonts-wqy-microhei poppler-utils python3 python3-xlrd
+  qt6-qpa-plugins libqt6svg6
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "common/IniFile.h"
+#include "tests/support/ProgramFolder.h"
+
+namespace orvo {
+namespace {
+
+using test::TempDir;
+
+TEST(IniFile, MissingFileSectionOrKeyReadsTheDefault) {
+  TempDir dir;
+  IniFile ini(dir / "none.ini");
+  EXPECT_EQ(ini.ReadString("Sys", "port", "x"), "x");
+  EXPECT_EQ(ini.ReadInteger("Sys", "port", 1), 1);
+  EXPECT_FALSE(ini.HasKey("Sys", "port"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "none.ini"));
+}
+
+TEST(IniFile, SectionsAndKeysMatchWithoutRegardToCase) {
+  TempDir dir;
+  dir.WriteFile("a.ini", "[SYS]\r\nPort = 3 \r\n; comment\r\n[db]\r\ndbpath=\"/x y\"\r\n");
+  IniFile ini(dir / "a.ini");
+  EXPECT_EQ(ini.ReadInteger("sys", "PORT", 1), 3);
+  EXPECT_EQ(ini.ReadString("Db", "DBPATH", ""), "/x y");
+}
+
+TEST(IniFile, IntegersThatAreNotNumbersReadAsTheDefault) {
+  struct Case {
+    const char* text;
+    std::int64_t expected;
+  } cases[] = {
+      {"42", 42}, {" -7 ", -7}, {"+5", 5}, {"", 9}, {"abc", 9}, {"12abc", 9}, {"1.5", 9},
+      {"99999999999999999999", 9},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    dir.WriteFile("n.ini", std::string("[s]\nk=") + c.text + "\n");
+    EXPECT_EQ(IniFile(dir / "n.ini").ReadInteger("s", "k", 9), c.expected) << c.text;
+  }
+}
+
+TEST(IniFile, WriteCreatesTheFileAndKeepsOtherLines) {
+  TempDir dir;
+  IniFile ini(dir / "o.ini");
+  ini.WriteInteger("Sys", "lock", 3418);
+  EXPECT_EQ(IniFile(dir / "o.ini").ReadInteger("Sys", "lock", 0), 3418);
+
+  dir.WriteFile("o.ini", "; settings\n[Sys]\nport=2\n\n[other]\nkey=v\n");
+  ini.WriteInteger("sys", "baud", 9600);  // new key in an existing section
+  ini.WriteInteger("SYS", "PORT", 4);     // existing key, other letter case
+  ini.WriteString("lockrc", "1", "61");   // new section
+  EXPECT_EQ(dir.ReadFile("o.ini"),
+            "; settings\n[Sys]\nport=4\nbaud=9600\n\n[other]\nkey=v\n[lockrc]\n1=61\n");
+}
+
+TEST(IniFile, SeesChangesMadeByAnotherWriter) {
+  TempDir dir;
+  IniFile reader(dir / "c.ini");
+  EXPECT_EQ(reader.ReadInteger("s", "k", 0), 0);
+  IniFile(dir / "c.ini").WriteInteger("s", "k", 5);
+  EXPECT_EQ(reader.ReadInteger("s", "k", 0), 5);
+}
+
+TEST(IniFile, Utf8ValuesAndByteOrderMark) {
+  TempDir dir;
+  dir.WriteFile("CHS.ini", "\xEF\xBB\xBF[package]\nsuccess=成功\n");
+  EXPECT_EQ(IniFile(dir / "CHS.ini").ReadString("package", "Success", ""), "成功");
+}
+
+TEST(IniFile, WriteToAnUnwritableFolderThrows) {
+  IniFile ini("/proc/no-such-folder/x.ini");
+  EXPECT_THROW(ini.WriteString("a", "b", "c"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace orvo
