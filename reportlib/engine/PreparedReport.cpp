@@ -1,0 +1,53 @@
+#include "reportlib/engine/PreparedReport.h"
+
+#include "reportlib/engine/Expression.h"
+
+namespace orvo::report {
+
+PreparedReport::PreparedReport(std::shared_ptr<const ReportTemplate> tpl, const Dataset* dataset,
+                               std::vector<PreparedPage> pages, std::string date,
+                               std::string time)
+    : template_(std::move(tpl)),
+      dataset_(dataset),
+      pages_(std::move(pages)),
+      date_(std::move(date)),
+      time_(std::move(time)) {}
+
+const PageSetup& PreparedReport::Page() const {
+  return template_ ? template_->page : blankPage_;
+}
+
+std::vector<PlacedText> PreparedReport::Items(int index) const {
+  const auto& page = pages_.at(index);
+  ExpressionContext context;
+  context.dataset = dataset_;
+  context.page = index + 1;
+  context.totalPages = PageCount();
+  context.date = date_;
+  context.time = time_;
+
+  std::vector<PlacedText> items;
+  const double left = Page().left;
+  for (const auto& placed : page.bands) {
+    context.row = placed.row;
+    for (const auto& object : placed.band->objects) {
+      PlacedText item;
+      item.object = &object;
+      item.left = left + object.left;
+      item.top = placed.top + object.top;
+      item.width = object.width;
+      item.height = object.height;
+      item.text = ExpandText(object.text, context);
+      items.push_back(std::move(item));
+    }
+  }
+  return items;
+}
+
+std::vector<std::string> PreparedReport::Texts(int index) const {
+  std::vector<std::string> texts;
+  for (auto& item : Items(index)) texts.push_back(std::move(item.text));
+  return texts;
+}
+
+}  // namespace orvo::report
