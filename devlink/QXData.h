@@ -4,6 +4,22 @@
 // 8 no reply or a reply to another command, any other value as the lock
 // answered) unless said otherwise. Downloaded lists come back through the
 // exchange files xml/x5.xml and xml/x12.xml beside the running program.
+//
+// No exception ever leaves the library. When a command cannot complete
+// inside the library itself, it returns QX_STATUS_LIBRARY_ERROR (254) and
+// QX_LastError() tells why, naming the file and the reason. This happens
+// when QX_ReadRecord or QX_ReadUserInfo cannot write its exchange file (not
+// well-formed, no document element, cannot be saved): the lock's list was
+// received, but it did not reach the file, so it is not a success. It also
+// happens on a null pointer where an export needs a buffer. A lock that
+// itself answers 254 leaves QX_LastError() empty, which tells the two apart.
+// A missing exchange file is not a failure: it is skipped, and the reader
+// of the file then fails naming it.
+//
+// A reply counts only as far as it arrived: a reply that breaks off before
+// its status byte (byte 5), or a success whose data fields did not all
+// arrive, is status 8 like no reply at all; a list slot that was cut short
+// is not read.
 
 #include <stdint.h>
 
@@ -13,7 +29,11 @@ extern "C" {
 
 #define QXDATA_API __attribute__((visibility("default")))
 
-// Connection.
+// The command could not complete inside the library; see QX_LastError.
+#define QX_STATUS_LIBRARY_ERROR 254
+
+// Connection. QX_OpenConnection gives 0 on any failure, the other two give
+// the serial library's result unchanged (0 if they fail inside QXData).
 QXDATA_API uint8_t QX_OpenConnection(uint8_t port, int32_t baudRate, uint8_t machineId);
 QXDATA_API int32_t QX_CloseConnection(void);
 QXDATA_API int32_t QX_EndCommand(uint8_t machineId);
@@ -36,6 +56,12 @@ QXDATA_API uint8_t QX_SetDateTime(uint8_t machineId, double value);
 QXDATA_API uint8_t QX_ReadDateTime(uint8_t machineId, double* value);
 QXDATA_API uint8_t QX_SetPeriod(uint8_t machineId, uint16_t userId, const uint8_t* periodSet);
 QXDATA_API uint8_t QX_ReadPeriod(uint8_t machineId, uint16_t* userId, uint8_t* periodSet);
+
+// The reason of the library failure of the most recent export call, or an
+// empty text when that call had none (also when the lock answered 254).
+// Every other export clears it when it starts; the text stays valid until
+// the next export call.
+QXDATA_API const char* QX_LastError(void);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,86 @@
+#include "common/ExchangeFile.h"
+
+#include <pugixml.hpp>
+
+#include <system_error>
+
+#include "common/ProgramDir.h"
+
+namespace orvo {
+namespace {
+
+constexpr const char* kValueAttribute = "value";
+
+[[noreturn]] void Fail(const std::filesystem::path& path, const std::string& reason) {
+  throw ExchangeFileError("exchange file " + path.string() + " " + reason);
+}
+
+// The document element of the file, or an ExchangeFileError naming why not.
+// The prolog (declaration, comments, processing instructions) is kept so
+// that a write gives it back unchanged.
+pugi::xml_node LoadDocumentElement(pugi::xml_document& doc, const std::filesystem::path& path) {
+  const pugi::xml_parse_result result =
+      doc.load_file(path.c_str(), pugi::parse_default | pugi::parse_declaration |
+                                      pugi::parse_comments | pugi::parse_pi);
+  if (result.status == pugi::status_file_not_found) Fail(path, "does not exist or cannot be opened");
+  if (!result) {
+    Fail(path, std::string("is not well-formed XML: ") + result.description() + " at offset " +
+                   std::to_string(result.offset));
+  }
+  pugi::xml_node root = doc.document_element();
+  if (!root) Fail(path, "has no document element");
+  return root;
+}
+
+bool IsElement(pugi::xml_node node) { return node.type() == pugi::node_element; }
+
+}  // namespace
+
+std::filesystem::path ExchangeFilePath(std::string_view fileName) {
+  return ProgramDir() / "xml" / fileName;
+}
+
+void WriteExchangeFile(std::string_view fileName, std::span<const std::string> names,
+                       std::span<const std::string> values) {
+  if (names.empty()) throw std::invalid_argument("WriteExchangeFile needs at least one name");
+  const std::filesystem::path path = ExchangeFilePath(fileName);
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec) && !ec) return;  // not installed: nothing to write
+
+  pugi::xml_document doc;
+  pugi::xml_node root = LoadDocumentElement(doc, path);
+  root.remove_children();
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    root.append_child(names[k % names.size()].c_str())
+        .append_attribute(kValueAttribute)
+        .set_value(values[k].c_str());
+  }
+  // Raw: no whitespace between the children. The installed declaration is
+  // a node of the document and is written as it was; none is added.
+  if (!doc.save_file(path.c_str(), "", pugi::format_raw | pugi::format_no_declaration,
+                     pugi::encoding_utf8)) {
+    Fail(path, "cannot be saved");
+  }
+}
+
+void ReadExchangeFile(std::string_view fileName, std::span<std::string> names,
+                      std::span<std::string> values) {
+  const std::filesystem::path path = ExchangeFilePath(fileName);
+  pugi::xml_document doc;
+  const pugi::xml_node root = LoadDocumentElement(doc, path);
+
+  std::size_t i = 0;
+  for (pugi::xml_node child = root.first_child(); child && i < values.size();
+       child = child.next_sibling()) {
+    if (!IsElement(child)) continue;
+    if (i < names.size()) names[i] = child.name();
+    values[i] = child.attribute(kValueAttribute).value();
+    ++i;
+  }
+  if (i < values.size()) {
+    Fail(path, "holds " + std::to_string(i) + " entries where " + std::to_string(values.size()) +
+                   " are expected");
+  }
+}
+
+}  // namespace orvo

@@ -1,0 +1,46 @@
+#pragma once
+// How long each step sleeps between sending a command and reading the
+// lock's reply, in milliseconds, from section [info] of QXData.ini beside
+// the running program. The table is all 0 until the first load, so a
+// command sent before the first open sleeps 0 ms.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+
+namespace orvo::devlink {
+
+enum class Wait {
+  WokeUp,
+  ReadReg,
+  DeleteReg,
+  ClearReg,
+  ReadRecord,
+  DeleteRecord,
+  SetDateTime,
+  ReadDateTime,
+  ReadUserInfo,
+  SetPeriod,
+  ReadPeriod,
+  RegFinger1,
+  RegFinger2,
+  RegFinger3,
+};
+inline constexpr std::size_t kWaitCount = 14;
+
+class WaitTable {
+ public:
+  // Each key with its default when the file, the key or a valid integer is
+  // missing; a value outside 0 to 65535 is taken modulo 65536.
+  void Load(const std::filesystem::path& iniFile);
+
+  std::uint16_t operator[](Wait step) const { return ms_[static_cast<std::size_t>(step)]; }
+
+ private:
+  std::array<std::uint16_t, kWaitCount> ms_{};
+};
+
+// The program folder's QXData.ini.
+std::filesystem::path WaitTableFile();
+
+}  // namespace orvo::devlink
