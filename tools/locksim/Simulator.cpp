@@ -1,0 +1,169 @@
+#include "tools/locksim/Simulator.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "tools/locksim/Faults.h"
+
+namespace orvo::locksim {
+namespace {
+
+// A frame that stops arriving half-way is forgotten after this much quiet,
+// as a lock's receiver times out between bytes.
+constexpr int kFrameGapMs = 300;
+
+// A reply that cannot be written this long (nobody reads the line) is lost,
+// as it would be on a real line.
+constexpr auto kWriteDeadline = std::chrono::seconds(2);
+
+std::string Hex(const std::uint8_t* bytes, std::size_t count) {
+  std::string out;
+  char buf[4];
+  for (std::size_t i = 0; i < count; ++i) {
+    std::snprintf(buf, sizeof buf, i ? " %02X" : "%02X", bytes[i]);
+    out += buf;
+  }
+  return out;
+}
+
+sigset_t HandledSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : {SIGTERM, SIGINT, SIGUSR1, SIGUSR2}) sigaddset(&set, s);
+  return set;
+}
+
+}  // namespace
+
+Signals::Signals() {
+  const sigset_t set = HandledSignals();
+  if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0) throw std::runtime_error("cannot block signals");
+  fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (fd_ < 0) throw std::runtime_error(std::string("cannot take signals: ") + std::strerror(errno));
+  signal(SIGPIPE, SIG_IGN);
+}
+
+Signals::~Signals() {
+  close(fd_);
+  const sigset_t set = HandledSignals();
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void Signals::Drain() {
+  signalfd_siginfo info;
+  while (read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    switch (info.ssi_signo) {
+      case SIGTERM:
+      case SIGINT: stop_ = true; break;
+      case SIGUSR1: on_ = false; break;
+      case SIGUSR2: on_ = true; break;
+      default: break;
+    }
+  }
+}
+
+Simulator::Simulator(const Options& options, Lock& lock, const StateFile* state, const PseudoTerminal& pty,
+                     Signals& signals)
+    : options_(options), lock_(lock), state_(state), pty_(pty), signals_(signals) {}
+
+void Simulator::Run() {
+  while (!signals_.StopRequested()) {
+    pollfd fds[2] = {{pty_.MasterFd(), POLLIN, 0}, {signals_.Fd(), POLLIN, 0}};
+    const int r = poll(fds, 2, reader_.HasPartial() ? kFrameGapMs : -1);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error(std::string("poll failed: ") + std::strerror(errno));
+    }
+    if (r == 0) {
+      if (options_.verbose) std::fprintf(stderr, "locksim: dropped an unfinished frame\n");
+      reader_.DropPartial();
+      continue;
+    }
+    signals_.Drain();
+    if (fds[0].revents & POLLIN) {
+      ReadLine();
+    } else if (fds[0].revents & (POLLHUP | POLLERR)) {
+      // Nobody holds the line; wait instead of spinning.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+}
+
+void Simulator::ReadLine() {
+  std::uint8_t buf[4096];
+  const ssize_t n = read(pty_.MasterFd(), buf, sizeof buf);
+  if (n <= 0) return;
+  if (options_.verbose) std::fprintf(stderr, "locksim: in  %s\n", Hex(buf, static_cast<std::size_t>(n)).c_str());
+  reader_.Feed(buf, static_cast<std::size_t>(n));
+  while (auto frame = reader_.Next()) OnFrame(*frame);
+}
+
+bool Simulator::Answering() {
+  signals_.Drain();  // a switch sent before this frame must already count
+  if (!signals_.SwitchedOn() || options_.Has(Fault::kSilent)) return false;
+  return !options_.silentAfter || answered_ < *options_.silentAfter;
+}
+
+void Simulator::OnFrame(const Frame& frame) {
+  if (frame.machineId != options_.machineId) return;  // another lock's frame
+  if (!Answering()) {
+    if (options_.verbose) std::fprintf(stderr, "locksim: silent to code %02X\n", frame.code);
+    return;
+  }
+  auto reply = lock_.Handle(frame);
+  if (!reply) {
+    if (options_.verbose) std::fprintf(stderr, "locksim: unknown code %02X ignored\n", frame.code);
+    return;
+  }
+  Save();
+  ++answered_;
+  const Bytes bytes = FaultyReply(options_.faults, options_.machineId, *reply);
+  if (options_.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options_.delayMs));
+  Send(bytes);
+}
+
+// Saved before the reply goes out, so whoever has the reply finds the change
+// on disk. A failed save is reported and tried again at the next change.
+void Simulator::Save() {
+  const Lock::Changes c = lock_.TakeChanges();
+  unsaved_.records |= c.records;
+  unsaved_.settings |= c.settings;
+  if (!state_ || (!unsaved_.records && !unsaved_.settings)) return;
+  try {
+    state_->Save(lock_.State(), unsaved_.records, unsaved_.settings);
+    unsaved_ = {};
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "orvo-locksim: %s\n", e.what());
+  }
+}
+
+void Simulator::Send(const Bytes& bytes) {
+  if (options_.verbose) std::fprintf(stderr, "locksim: out %s\n", Hex(bytes.data(), bytes.size()).c_str());
+  const auto deadline = std::chrono::steady_clock::now() + kWriteDeadline;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(pty_.MasterFd(), bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    pollfd p{pty_.MasterFd(), POLLOUT, 0};
+    poll(&p, 1, 50);
+  }
+  if (done < bytes.size() && options_.verbose)
+    std::fprintf(stderr, "locksim: nobody reads the line; %zu reply bytes lost\n", bytes.size() - done);
+}
+
+}  // namespace orvo::locksim

@@ -1,0 +1,66 @@
+#pragma once
+// The simulator's run loop: reads the line, hands each valid frame for this
+// machine to the lock, saves what changed, and writes the reply, with the
+// faults, delay and power switch asked for.
+
+#include <cstdint>
+
+#include "tools/locksim/FrameReader.h"
+#include "tools/locksim/Lock.h"
+#include "tools/locksim/Options.h"
+#include "tools/locksim/PseudoTerminal.h"
+#include "tools/locksim/StateFile.h"
+
+namespace orvo::locksim {
+
+// The signals the simulator acts on, taken through a descriptor so the run
+// loop sees them between frames: SIGTERM and SIGINT end the run, SIGUSR1
+// switches the lock off, SIGUSR2 on. Construct before anyone can send them.
+class Signals {
+ public:
+  Signals();
+  ~Signals();
+  Signals(const Signals&) = delete;
+  Signals& operator=(const Signals&) = delete;
+
+  int Fd() const { return fd_; }
+
+  // Takes every signal that has arrived.
+  void Drain();
+
+  bool StopRequested() const { return stop_; }
+  bool SwitchedOn() const { return on_; }
+
+ private:
+  int fd_ = -1;
+  bool stop_ = false;
+  bool on_ = true;
+};
+
+class Simulator {
+ public:
+  // `state` may be null: nothing is saved.
+  Simulator(const Options& options, Lock& lock, const StateFile* state, const PseudoTerminal& pty,
+            Signals& signals);
+
+  // Runs until SIGTERM or SIGINT.
+  void Run();
+
+ private:
+  void ReadLine();
+  void OnFrame(const Frame& frame);
+  bool Answering();
+  void Save();
+  void Send(const Bytes& bytes);
+
+  const Options& options_;
+  Lock& lock_;
+  const StateFile* state_;
+  const PseudoTerminal& pty_;
+  Signals& signals_;
+  FrameReader reader_;
+  std::uint64_t answered_ = 0;
+  Lock::Changes unsaved_;
+};
+
+}  // namespace orvo::locksim
