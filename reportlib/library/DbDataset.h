@@ -1,0 +1,27 @@
+#pragma once
+// The dataset "frxDBDataset1": the rows of the library's query, read from the
+// database as the report asks for them.
+
+#include "db/Database.h"
+#include "reportlib/engine/Dataset.h"
+
+namespace orvo::report {
+
+class DbDataset : public Dataset {
+ public:
+  // The query whose rows this dataset shows; it may be closed.
+  void SetQuery(const db::Query* query) { query_ = query; }
+
+  int ColumnCount() const override;
+  std::string ColumnName(int column) const override;
+  FieldKind Kind(int column) const override;
+  std::int64_t RowCount() const override;
+  Cell At(std::int64_t row, int column) const override;
+
+ private:
+  bool IsOpen() const { return query_ && query_->IsOpen(); }
+
+  const db::Query* query_ = nullptr;
+};
+
+}  // namespace orvo::report

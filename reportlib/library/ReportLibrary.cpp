@@ -1,0 +1,149 @@
+#include "reportlib/library/ReportLibrary.h"
+
+#include <QApplication>
+#include <QString>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "common/IniFile.h"
+#include "common/ProgramDir.h"
+#include "reportlib/engine/Template.h"
+#include "reportlib/ui/ErrorWindow.h"
+#include "reportlib/ui/PreviewWindow.h"
+#include "reportlib/ui/XlsExportDialog.h"
+
+namespace orvo::report {
+namespace {
+
+// Print.ini and its defaults: the database file beside the program and the
+// key of the installed database.
+constexpr const char* kSettingsFile = "Print.ini";
+constexpr const char* kSection = "info";
+constexpr const char* kDefaultDatabase = "htldb.mdb";
+constexpr const char* kDefaultKey = "qorvex517";
+
+// A failure and the sentence, in the build's language, the error window
+// opens with.
+class Failure : public std::runtime_error {
+ public:
+  Failure(QString what, const std::string& detail)
+      : std::runtime_error(detail), what_(std::move(what)) {}
+  const QString& What() const { return what_; }
+
+ private:
+  QString what_;
+};
+
+// Never lets an exception out, not even from the error window.
+void ShowErrorSafely(QWidget* parent, const EngineTexts& texts, const QString& what,
+                     const char* detail) noexcept {
+  try {
+    ShowError(parent, texts, what, QString::fromUtf8(detail));
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+ReportLibrary::ReportLibrary(const EngineTexts& texts) : texts_(texts) {}
+
+// The query goes before the connection it runs on.
+ReportLibrary::~ReportLibrary() {
+  if (frxDBDataset1_) frxDBDataset1_->SetQuery(nullptr);
+  query_.reset();
+  connection_.reset();
+}
+
+void ReportLibrary::ShowReport(const char* statement, const char* templatePath) noexcept {
+  Run(Output::Preview, statement, templatePath);
+}
+
+void ReportLibrary::ExportXLS(const char* statement, const char* templatePath) noexcept {
+  Run(Output::Xls, statement, templatePath);
+}
+
+void ReportLibrary::Run(Output output, const char* statement, const char* templatePath) noexcept {
+  // Windows need the program's QApplication; without one there is nothing
+  // to show and nothing is done.
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  QWidget* parent = QApplication::activeWindow();
+  try {
+    SetUp();
+    OpenStatement(statement ? statement : "");
+    LoadTemplate(templatePath ? templatePath : "");
+    frxReport_->Prepare();
+    if (output == Output::Preview) {
+      PreviewWindow preview(frxReport_->PreparedPages(), *frxXLSExport_, texts_, parent);
+      preview.exec();
+    } else {
+      RunXlsExport(parent, texts_, *frxXLSExport_, frxReport_->PreparedPages());
+    }
+  } catch (const Failure& failure) {
+    ShowErrorSafely(parent, texts_, failure.What(), failure.what());
+  } catch (const std::exception& e) {
+    ShowErrorSafely(parent, texts_, texts_.unexpectedError, e.what());
+  } catch (...) {
+    ShowErrorSafely(parent, texts_, texts_.unexpectedError, "");
+  }
+}
+
+void ReportLibrary::SetUp() {
+  if (!frxReport_) {
+    frxReport_ = std::make_unique<Report>();
+    frxReport_->SetName("frxReport");
+  }
+  if (!frxDBDataset1_) {
+    frxDBDataset1_ = std::make_unique<DbDataset>();
+    frxDBDataset1_->SetName("frxDBDataset1");
+  }
+  if (!frxXLSExport_) {
+    frxXLSExport_ = std::make_unique<xls::XlsExport>();
+    frxXLSExport_->SetName("frxXLSExport");
+  }
+  frxReport_->SetMainDataset(frxDBDataset1_.get());
+  if (!connection_) OpenConnection();
+  if (!query_) query_ = std::make_unique<db::Query>(*connection_);
+  frxDBDataset1_->SetQuery(query_.get());
+}
+
+// Print.ini is read on every call, but only a call without a connection
+// uses it. A connection that failed to open is not kept, so the next call
+// tries again.
+void ReportLibrary::OpenConnection() {
+  const IniFile settings(ProgramDir() / kSettingsFile);
+  const std::string name = settings.ReadString(kSection, "dbname", kDefaultDatabase);
+  const std::string key = settings.ReadString(kSection, "password", kDefaultKey);
+  const std::string path = ProgramDir().string() + "/" + name;
+  try {
+    connection_ = db::Connection::Open(path, key);
+  } catch (const std::exception& e) {
+    throw Failure(texts_.databaseOpenError, e.what());
+  }
+}
+
+void ReportLibrary::OpenStatement(const std::string& statement) {
+  query_->Close();
+  query_->ClearSql();
+  query_->SetSql(statement);
+  try {
+    query_->Open();
+  } catch (const std::exception& e) {
+    throw Failure(texts_.statementError, e.what());
+  }
+}
+
+void ReportLibrary::LoadTemplate(const std::string& path) {
+  // Callers written for Windows separate folders with backslashes.
+  std::string file = path;
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) std::replace(file.begin(), file.end(), '\\', '/');
+  try {
+    frxReport_->LoadFromFile(file);
+  } catch (const TemplateError& e) {
+    throw Failure(texts_.templateError, e.what());
+  }
+}
+
+}  // namespace orvo::report
