@@ -1,0 +1,131 @@
+// The exchange files: what the writer leaves, what the reader accepts, and
+// the record time text between them.
+
+#include <pugixml.hpp>
+
+#include "common/ExchangeFile.h"
+#include "common/RecTime.h"
+#include "tests/support/ProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace orvo::test {
+namespace {
+
+class ExchangeFileTest : public ::testing::Test {
+ protected:
+  ProgramFolder folder;
+  const std::array<std::string, 3> names{"userid", "limited", "backupno"};
+};
+
+// Any exception whose message names the file.
+template <class F>
+void ExpectFailureNaming(F&& f, const std::filesystem::path& file) {
+  try {
+    f();
+    ADD_FAILURE() << "no error raised";
+  } catch (const ExchangeFileError& e) {
+    EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(ExchangeFileTest, InstalledFileWithCommentsAndOldChildrenGetsExactlyTheNewChildren) {
+  folder.WriteFile("xml/x12.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<!-- installed -->\n"
+                   "<users>\n  <!-- hand edit -->\n  <old value=\"1\"><deep/></old>\n  text\n"
+                   "  <old value=\"2\"/>\n</users>\n");
+  const std::vector<std::string> values{"7", "1", "2", "8", "0", "3"};
+  WriteExchangeFile("x12.xml", names, values);
+
+  const std::string text = folder.ReadFile("xml/x12.xml");
+  EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << text;
+  EXPECT_NE(text.find("<users><userid value=\"7\"/><limited value=\"1\"/>"), std::string::npos)
+      << "document element kept, no whitespace between the children: " << text;
+
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file((folder / "xml/x12.xml").c_str(), pugi::parse_full));
+  std::vector<std::string> seen;
+  for (pugi::xml_node n : doc.document_element().children())
+    seen.push_back(std::string(n.name()) + "=" + n.attribute("value").value());
+  EXPECT_EQ(seen, (std::vector<std::string>{"userid=7", "limited=1", "backupno=2", "userid=8",
+                                            "limited=0", "backupno=3"}));
+}
+
+TEST_F(ExchangeFileTest, WriterFailuresNameTheFile) {
+  const std::vector<std::string> values{"1"};
+  const auto path = folder / "xml" / "x12.xml";
+  for (const char* content : {"", "<users><open></users>", "<?xml version=\"1.0\"?><!-- none -->"}) {
+    SCOPED_TRACE(content);
+    folder.WriteFile("xml/x12.xml", content);
+    ExpectFailureNaming([&] { WriteExchangeFile("x12.xml", names, values); }, path);
+  }
+}
+
+TEST_F(ExchangeFileTest, WriterSkipsAMissingFile) {
+  std::filesystem::remove(folder / "xml" / "x12.xml");
+  WriteExchangeFile("x12.xml", names, std::vector<std::string>{"1"});
+  EXPECT_FALSE(std::filesystem::exists(folder / "xml" / "x12.xml"));
+}
+
+TEST_F(ExchangeFileTest, ReaderTakesElementChildrenOnly) {
+  folder.WriteFile("xml/x12.xml",
+                   "<?xml version=\"1.0\"?>\n<users>\n  <!-- c -->\n  <userid value=\"300\"/>\n"
+                   "  <limited/>\n  <backupno value=\"2\"/>\n  <userid value=\"9\"/>\n</users>\n");
+  std::array<std::string, 3> n;
+  std::array<std::string, 4> v{"x", "x", "x", "x"};
+  ReadExchangeFile("x12.xml", n, v);
+  EXPECT_EQ(n, names);
+  EXPECT_EQ(v, (std::array<std::string, 4>{"300", "", "2", "9"})) << "no attribute reads as empty";
+}
+
+TEST_F(ExchangeFileTest, WrittenFileReadsBack) {
+  std::vector<std::string> values(150);
+  values[0] = "65535";
+  values[4] = "255";
+  WriteExchangeFile("x12.xml", names, values);
+  std::array<std::string, 3> n;
+  std::vector<std::string> v(150, "stale");
+  ReadExchangeFile("x12.xml", n, v);
+  EXPECT_EQ(v, values);
+}
+
+TEST_F(ExchangeFileTest, ReaderFailuresNameTheFileAndKeepWhatWasRead) {
+  const auto path = folder / "xml" / "x12.xml";
+  std::array<std::string, 3> n;
+  std::vector<std::string> v(150, "old");
+
+  folder.WriteFile("xml/x12.xml", "<users><userid value=\"1\"/><limited value=\"2\"/></users>");
+  ExpectFailureNaming([&] { ReadExchangeFile("x12.xml", n, v); }, path);
+  EXPECT_EQ(v[0], "1");
+  EXPECT_EQ(v[1], "2");
+  EXPECT_EQ(v[2], "old");
+
+  folder.WriteFile("xml/x12.xml", "<users><userid value=\"1\"/>");  // truncated
+  ExpectFailureNaming([&] { ReadExchangeFile("x12.xml", n, v); }, path);
+
+  std::filesystem::remove(path);
+  ExpectFailureNaming([&] { ReadExchangeFile("x12.xml", n, v); }, path);
+}
+
+TEST(RecTimeTest, WrittenFormsReadBack) {
+  const CivilDateTime afternoon{2009, 5, 1, 14, 30, 5, 0};
+  const CivilDateTime midnight{2009, 5, 1, 0, 0, 0, 0};
+  EXPECT_EQ(FormatRecTime(afternoon), "2009-05-01 14:30:05");
+  EXPECT_EQ(FormatRecTime(midnight), "2009-05-01");
+  EXPECT_EQ(FormatRecTime({2009, 5, 1, 0, 0, 1, 0}), "2009-05-01 00:00:01");
+  EXPECT_EQ(ParseRecTime(FormatRecTime(afternoon)), afternoon);
+  EXPECT_EQ(ParseRecTime(FormatRecTime(midnight)), midnight);
+  EXPECT_EQ(ParseRecTime("2009-05-01 00:00:00"), midnight);
+}
+
+TEST(RecTimeTest, ReaderRejectsEveryOtherForm) {
+  for (const char* text : {"", "2009-05-01 ", " 2009-05-01", "2009-5-1", "2009/05/01",
+                           "2009-05-01T14:30:05", "2009-05-01 14:30", "2009-02-29",
+                           "2009-05-01 24:00:00", "01.05.2009", "2009-05-01 14:30:05.000"}) {
+    EXPECT_FALSE(ParseRecTime(text).has_value()) << text;
+  }
+}
+
+}  // namespace
+}  // namespace orvo::test
