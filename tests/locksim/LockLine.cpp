@@ -37,17 +37,19 @@ Bytes DataFrame(std::uint8_t code, const Bytes& data, std::uint8_t machineId) {
   return f;
 }
 
-Bytes ExpectedReply(std::uint8_t code, std::uint8_t b3, std::uint8_t b4, std::uint8_t status,
-                    const Bytes* data, std::uint8_t machineId) {
-  Bytes r{0xF6, machineId, static_cast<std::uint8_t>(code + 0x40), b3, b4, status};
+Bytes ExpectedReply(std::uint8_t code, std::uint8_t b3, std::uint8_t b4, std::uint8_t status) {
+  Bytes r{0xF6, 0x01, static_cast<std::uint8_t>(code + 0x40), b3, b4, status};
   r.push_back(Xor(&r[1], 5));
   r.push_back(0xF6);
-  if (data) {
-    r.push_back(0xF6);
-    r.insert(r.end(), data->begin(), data->end());
-    r.push_back(Xor(data->data(), data->size()));
-    r.push_back(0xF6);
-  }
+  return r;
+}
+
+Bytes ExpectedReply(std::uint8_t code, std::uint8_t b3, std::uint8_t b4, std::uint8_t status, const Bytes& data) {
+  Bytes r = ExpectedReply(code, b3, b4, status);
+  r.push_back(0xF6);
+  r.insert(r.end(), data.begin(), data.end());
+  r.push_back(Xor(data.data(), data.size()));
+  r.push_back(0xF6);
   return r;
 }
 

@@ -20,10 +20,11 @@ Bytes CommandFrame(std::uint8_t code, std::uint8_t p3 = 0, std::uint8_t p4 = 0, 
 // the data length, then 0xF6, the data, the XOR of the data, 0xF6.
 Bytes DataFrame(std::uint8_t code, const Bytes& data, std::uint8_t machineId = 1);
 
-// The reply header the lock should send: F6, id, code+0x40, b3, b4, status,
-// XOR of bytes 1-5, F6; followed by the data block when `data` is given.
-Bytes ExpectedReply(std::uint8_t code, std::uint8_t b3, std::uint8_t b4, std::uint8_t status,
-                    const Bytes* data = nullptr, std::uint8_t machineId = 1);
+// The reply machine 1 should send: F6, 01, code+0x40, b3, b4, status, XOR of
+// bytes 1-5, F6; followed by the data block (F6, data, XOR of the data, F6)
+// when the command returns data.
+Bytes ExpectedReply(std::uint8_t code, std::uint8_t b3, std::uint8_t b4, std::uint8_t status);
+Bytes ExpectedReply(std::uint8_t code, std::uint8_t b3, std::uint8_t b4, std::uint8_t status, const Bytes& data);
 
 std::string Hex(const Bytes& bytes);
 

@@ -168,20 +168,11 @@ Reply Lock::ReadUserInfo(const Frame& f) const {
 // code plus 8, the second and third are the further finger scans. The
 // fingerprint is stored with the third. A user the lock does not know yet is
 // created, with the enrolment code as limit byte (0 to 2; other codes make
-// an ordinary user).
+// an ordinary user). A second or third frame out of turn fails with 1.
 Reply Lock::RegFinger(const Frame& f) {
   if (f.code == code::kRegFinger1) {
-    enrolment_.reset();
-    const std::uint16_t id = f.Param16();
-    if (id == 0) return HeaderOnly(f.code, status::kFailure);
-    const auto it = state_.users.find(id);
-    if (it != state_.users.end() && !it->second.finger.empty())
-      return HeaderOnly(f.code, status::kFingerOccupied);
-    const auto fingers = std::count_if(state_.users.begin(), state_.users.end(),
-                                       [](const auto& u) { return !u.second.finger.empty(); });
-    if (static_cast<std::size_t>(fingers) >= kFingerCapacity) return HeaderOnly(f.code, status::kFingerStoreFull);
-    enrolment_ = Enrolment{id, static_cast<std::uint8_t>(f.params[2] - 8), 1};
-    return HeaderOnly(f.code, status::kOk);
+    enrolment_ = Enrolment{f.Param16(), static_cast<std::uint8_t>(f.params[2] - 8), 1, EnrolmentRefusal(f.Param16())};
+    return HeaderOnly(f.code, enrolment_->refusal);
   }
 
   const int expected = f.code == code::kRegFinger2 ? 1 : 2;
@@ -191,16 +182,27 @@ Reply Lock::RegFinger(const Frame& f) {
   }
   if (f.code == code::kRegFinger2) {
     enrolment_->framesSeen = 2;
-    return HeaderOnly(f.code, status::kOk);
+    return HeaderOnly(f.code, enrolment_->refusal);
   }
 
   const Enrolment e = *enrolment_;
   enrolment_.reset();
+  if (e.refusal != status::kOk) return HeaderOnly(f.code, e.refusal);
   auto [it, created] = state_.users.try_emplace(e.userId);
   if (created) it->second.limit = e.code <= limit::kSenior ? e.code : limit::kOrdinary;
   it->second.finger = ScannedFinger(static_cast<std::uint64_t>(e.userId) << 8 | e.code);
   changes_.settings = true;
   return HeaderOnly(f.code, status::kOk);
+}
+
+std::uint8_t Lock::EnrolmentRefusal(std::uint16_t userId) const {
+  if (userId == 0) return status::kFailure;
+  const auto it = state_.users.find(userId);
+  if (it != state_.users.end() && !it->second.finger.empty()) return status::kFingerOccupied;
+  const auto fingers = std::count_if(state_.users.begin(), state_.users.end(),
+                                     [](const auto& u) { return !u.second.finger.empty(); });
+  if (static_cast<std::size_t>(fingers) >= kFingerCapacity) return status::kFingerStoreFull;
+  return status::kOk;
 }
 
 Reply Lock::ClearReg(const Frame& f) {

@@ -57,17 +57,21 @@ class Lock {
   Reply SetPeriod(const Frame& f);
   Reply ReadPeriod(const Frame& f) const;
 
+  std::uint8_t EnrolmentRefusal(std::uint16_t userId) const;
   void RemoveUser(std::uint16_t userId);
   bool IdInUse(std::uint16_t id) const { return id == 0 || state_.users.count(id) != 0; }
 
   LockState state_;
   Changes changes_;
 
-  // The fingerprint enrolment in progress: three frames in a row.
+  // The fingerprint enrolment in progress: three frames in a row. A refusal
+  // of the first frame is repeated to the other two, since the sender only
+  // looks at the last reply.
   struct Enrolment {
     std::uint16_t userId = 0;
     std::uint8_t code = 0;
     int framesSeen = 0;
+    std::uint8_t refusal = status::kOk;
   };
   std::optional<Enrolment> enrolment_;
 };
