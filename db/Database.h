@@ -13,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -112,14 +113,17 @@ class Query {
   Query(const Query&) = delete;
   Query& operator=(const Query&) = delete;
 
-  // SQL text.
+  // SQL text. Changing it closes an open query.
   void SetSql(const std::string& statement);  // the statement becomes the only line
   void ClearSql();
   const std::vector<std::string>& SqlLines() const;
   std::string FirstLine() const;  // empty when there is no line
 
-  // Opens the statement (all lines joined by blanks). Throws Error; the query
-  // is then closed.
+  // Opens the statement (all lines joined by blanks): one statement that
+  // returns rows. Throws Error; the query is then closed. The rows are those
+  // counted at opening; rows not fetched yet are read when asked for, so a
+  // change made meanwhile on the same connection may show in them. Until
+  // every row is fetched (or Close) the query keeps a read lock on the file.
   void Open();
   void Close();
   bool IsOpen() const;
@@ -130,6 +134,8 @@ class Query {
   const std::string& ColumnName(int column) const;
   ColumnKind Kind(int column) const;
   int FindColumn(const std::string& name) const;  // without regard to case; -1 when absent
+  // Throws Error for a row or column out of range. A row that the engine no
+  // longer delivered (the table shrank after opening) reads as null.
   Value At(std::int64_t row, int column) const;
 
   // Current row: -1 when the query is empty.
@@ -148,6 +154,16 @@ class Query {
   using Watcher = std::function<void()>;
   int AddWatcher(Watcher w);
   void RemoveWatcher(int id);
+
+  // The same, telling what changed. Closing comes while the rows are still
+  // there (a grid starts its reset), Closed once they are gone; opening a
+  // query that is open tells Closing, Closed, then Opened.
+  enum class Change { Opened, Closing, Closed, RowMoved };
+  using ChangeWatcher = std::function<void(Change)>;
+  int AddChangeWatcher(ChangeWatcher w);
+
+  // How many rows have been fetched from the engine so far (while open).
+  std::int64_t FetchedRowCount() const;
 
   struct Impl;
 

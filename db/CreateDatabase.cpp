@@ -1,0 +1,24 @@
+#include "db/CreateDatabase.h"
+
+#include <filesystem>
+
+#include "db/Database.h"
+
+namespace orvo::db {
+
+void CreateDatabase(const std::string& path, const std::string& key, const std::string& schemaSql) {
+  auto connection = Connection::Create(path, key);
+  try {
+    Transaction transaction(*connection);
+    connection->Execute(schemaSql);
+    transaction.Commit();
+  } catch (...) {
+    connection.reset();
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    std::filesystem::remove(path + "-journal", ignored);
+    throw;
+  }
+}
+
+}  // namespace orvo::db

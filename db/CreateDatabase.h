@@ -1,0 +1,20 @@
+#pragma once
+// Making the installed database: a new key-protected file with the schema
+// and the lookup rows of data/schema.sql.
+
+#include <string>
+
+namespace orvo::db {
+
+// The installed database's file name beside the program, and its key: the
+// default of the settings that hold the key (Orvo.ini [db] password,
+// Print.ini [info] password).
+inline constexpr const char* kInstalledFileName = "Orvo_Data.mdb";
+inline constexpr const char* kInstalledKey = "qorvex517";
+
+// Creates path keyed with key and runs schemaSql in one transaction. Throws
+// Error when the file exists or a statement fails; a failed creation leaves
+// no file behind.
+void CreateDatabase(const std::string& path, const std::string& key, const std::string& schemaSql);
+
+}  // namespace orvo::db

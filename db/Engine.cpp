@@ -1,0 +1,49 @@
+#include "db/Engine.h"
+
+#include <climits>
+
+namespace orvo::db::engine {
+
+int Check(sqlite3* db, int rc, Subject subject, std::string_view name) {
+  if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
+  // The connection's message belongs to the last call on it; without a
+  // connection only the code's generic text is known.
+  const std::string_view text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  std::string message;
+  switch (subject) {
+    case Subject::Statement:
+      message = StatementMessage(text, name);
+      break;
+    case Subject::File:
+      message.append("Cannot open database \"").append(name).append("\": ").append(text);
+      break;
+  }
+  throw Error(message);
+}
+
+std::string StatementMessage(std::string_view text, std::string_view sql) {
+  std::string message(text);
+  message.append(" in statement: ").append(sql);
+  return message;
+}
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+  if (sql.size() > static_cast<std::size_t>(INT_MAX)) throw Error("Statement too long");
+  const char* tail = nullptr;
+  const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, &tail);
+  Check(db, rc, Subject::Statement, sql);
+  const std::size_t used = tail ? static_cast<std::size_t>(tail - sql.data()) : sql.size();
+  text_.assign(sql.substr(0, used));
+  rest_ = sql.substr(used);
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+bool Statement::Step() { return Step(text_); }
+
+bool Statement::Step(std::string_view nameInMessage) {
+  if (!stmt_) return false;
+  return Check(db_, sqlite3_step(stmt_), Subject::Statement, nameInMessage) == SQLITE_ROW;
+}
+
+}  // namespace orvo::db::engine

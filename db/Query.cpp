@@ -1,0 +1,317 @@
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+#include "db/Database.h"
+#include "db/Engine.h"
+#include "db/RowStore.h"
+
+namespace orvo::db {
+
+namespace {
+
+// Rows are fetched in steps of this many, so a grid painting row after row
+// does not go to the engine once per row.
+constexpr std::int64_t kFetchStep = 256;
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+bool Contains(const std::string& upper, std::string_view part) {
+  return upper.find(part) != std::string::npos;
+}
+
+// The column's kind from its declared type in the schema; an expression
+// (max(), a literal) has none.
+ColumnKind KindOf(const char* declared) {
+  if (!declared) return ColumnKind::Unknown;
+  std::string t(declared);
+  for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (Contains(t, "DATE") || Contains(t, "TIME")) return ColumnKind::DateTime;
+  if (Contains(t, "BOOL")) return ColumnKind::Boolean;
+  if (Contains(t, "INT")) return ColumnKind::Integer;
+  if (Contains(t, "CHAR") || Contains(t, "CLOB") || Contains(t, "TEXT")) return ColumnKind::Text;
+  if (Contains(t, "REAL") || Contains(t, "FLOA") || Contains(t, "DOUB")) return ColumnKind::Real;
+  return ColumnKind::Unknown;
+}
+
+// The statement without the blanks and semicolons that may close it, so that
+// it can stand inside parentheses.
+std::string WithoutEnd(std::string_view statement) {
+  while (!statement.empty() &&
+         (statement.back() == ';' || std::isspace(static_cast<unsigned char>(statement.back()))))
+    statement.remove_suffix(1);
+  return std::string(statement);
+}
+
+// A list is one statement; a second one after it is refused rather than
+// silently dropped.
+void RequireNothingAfter(sqlite3* db, std::string_view rest, const std::string& sql) {
+  while (!rest.empty()) {
+    engine::Statement next(db, rest);
+    if (!next.IsEmpty()) throw Error(engine::StatementMessage("more than one statement", sql));
+    rest = next.Rest();
+  }
+}
+
+std::int64_t CountRows(sqlite3* db, const std::string& statement) {
+  std::unique_ptr<engine::Statement> counter;
+  try {
+    // The newlines keep a closing comment from swallowing the parenthesis.
+    counter = std::make_unique<engine::Statement>(db, "select count(*) from (\n" + statement + "\n)");
+  } catch (const Error&) {
+    // Not every statement that returns rows can stand in a from clause
+    // (pragma): step it through once instead.
+    engine::Statement all(db, statement);
+    std::int64_t n = 0;
+    while (all.Step()) ++n;
+    return n;
+  }
+  counter->Step(statement);
+  return sqlite3_column_int64(counter->get(), 0);
+}
+
+}  // namespace
+
+struct Query::Impl {
+  explicit Impl(Connection& c) : connection(c) {}
+
+  Connection& connection;
+  std::vector<std::string> lines;
+
+  // While open.
+  bool open = false;
+  std::string statement;                      // the statement as opened
+  std::unique_ptr<engine::Statement> cursor;  // gone once every row is fetched
+  std::vector<std::string> names;
+  std::vector<ColumnKind> kinds;
+  std::int64_t rowCount = 0;
+  std::unique_ptr<RowStore> rows;
+  std::int64_t current = -1;
+  bool eof = true;
+
+  std::vector<std::pair<int, ChangeWatcher>> watchers;
+  int nextWatcherId = 1;
+
+  sqlite3* db() const { return connection.impl().db.get(); }
+
+  void Notify(Change change) const {
+    const auto copy = watchers;  // a watcher may remove itself
+    for (const auto& [id, watcher] : copy) watcher(change);
+  }
+
+  void RequireOpen() const {
+    if (!open) throw Error("The query is not open");
+  }
+
+  void MoveTo(std::int64_t row, bool pastEnd) {
+    const std::int64_t before = current;
+    current = rowCount == 0 ? -1 : std::clamp<std::int64_t>(row, 0, rowCount - 1);
+    eof = rowCount == 0 || pastEnd;
+    if (current != before) Notify(Change::RowMoved);
+  }
+
+  void AppendRow() {
+    sqlite3_stmt* s = cursor->get();
+    const int columns = static_cast<int>(names.size());
+    for (int c = 0; c < columns; ++c) {
+      switch (sqlite3_column_type(s, c)) {
+        case SQLITE_INTEGER:
+          rows->AddInteger(sqlite3_column_int64(s, c));
+          break;
+        case SQLITE_FLOAT:
+          rows->AddReal(sqlite3_column_double(s, c));
+          break;
+        case SQLITE_NULL:
+          rows->AddNull();
+          break;
+        default: {  // text, or a blob read as its bytes
+          const void* data = sqlite3_column_blob(s, c);
+          const int size = sqlite3_column_bytes(s, c);
+          rows->AddText(data ? std::string_view(static_cast<const char*>(data), size) : std::string_view());
+        }
+      }
+    }
+    rows->EndRow();
+  }
+
+  void FetchThrough(std::int64_t row) {
+    const std::int64_t target = std::min(rowCount, (row / kFetchStep + 1) * kFetchStep);
+    while (cursor && rows->Size() < target) {
+      if (!cursor->Step()) {
+        cursor.reset();  // the engine has fewer rows than were counted
+        break;
+      }
+      AppendRow();
+    }
+    // Finishing the statement once every counted row is held gives up its
+    // read lock on the file.
+    if (cursor && rows->Size() >= rowCount) cursor.reset();
+  }
+};
+
+Query::Query(Connection& c) : impl_(std::make_unique<Impl>(c)) {}
+
+Query::~Query() = default;
+
+void Query::SetSql(const std::string& statement) {
+  Close();
+  impl_->lines.assign(1, statement);
+}
+
+void Query::ClearSql() {
+  Close();
+  impl_->lines.clear();
+}
+
+const std::vector<std::string>& Query::SqlLines() const { return impl_->lines; }
+
+std::string Query::FirstLine() const { return impl_->lines.empty() ? std::string() : impl_->lines.front(); }
+
+void Query::Open() {
+  Close();
+  Impl& d = *impl_;
+  if (d.lines.empty()) throw Error("No statement to open");
+  std::string sql;
+  for (const auto& line : d.lines) {
+    if (!sql.empty()) sql += ' ';
+    sql += line;
+  }
+
+  auto cursor = std::make_unique<engine::Statement>(d.db(), sql);
+  if (cursor->IsEmpty()) throw Error(engine::StatementMessage("no statement", sql));
+  RequireNothingAfter(d.db(), cursor->Rest(), sql);
+  const int columns = sqlite3_column_count(cursor->get());
+  if (columns == 0) throw Error(engine::StatementMessage("the statement returns no rows", sql));
+
+  std::vector<std::string> names;
+  std::vector<ColumnKind> kinds;
+  for (int c = 0; c < columns; ++c) {
+    const char* name = sqlite3_column_name(cursor->get(), c);
+    names.emplace_back(name ? name : "");
+    kinds.push_back(KindOf(sqlite3_column_decltype(cursor->get(), c)));
+  }
+  std::string statement = WithoutEnd(cursor->Text());
+  const std::int64_t count = CountRows(d.db(), statement);
+
+  d.statement = std::move(statement);
+  d.cursor = std::move(cursor);
+  d.names = std::move(names);
+  d.kinds = std::move(kinds);
+  d.rowCount = count;
+  d.rows = std::make_unique<RowStore>(columns);
+  d.current = count > 0 ? 0 : -1;
+  d.eof = count == 0;
+  d.open = true;
+  d.Notify(Change::Opened);
+}
+
+void Query::Close() {
+  Impl& d = *impl_;
+  if (!d.open) return;
+  d.Notify(Change::Closing);
+  d.open = false;
+  d.cursor.reset();
+  d.rows.reset();
+  d.names.clear();
+  d.kinds.clear();
+  d.statement.clear();
+  d.rowCount = 0;
+  d.current = -1;
+  d.eof = true;
+  d.Notify(Change::Closed);
+}
+
+bool Query::IsOpen() const { return impl_->open; }
+
+std::int64_t Query::RowCount() const { return impl_->rowCount; }
+
+int Query::ColumnCount() const { return static_cast<int>(impl_->names.size()); }
+
+const std::string& Query::ColumnName(int column) const {
+  if (column < 0 || column >= ColumnCount()) throw Error("No column " + std::to_string(column));
+  return impl_->names[static_cast<std::size_t>(column)];
+}
+
+ColumnKind Query::Kind(int column) const {
+  if (column < 0 || column >= ColumnCount()) throw Error("No column " + std::to_string(column));
+  return impl_->kinds[static_cast<std::size_t>(column)];
+}
+
+int Query::FindColumn(const std::string& name) const {
+  const auto& names = impl_->names;
+  for (std::size_t c = 0; c < names.size(); ++c)
+    if (SameName(names[c], name)) return static_cast<int>(c);
+  return -1;
+}
+
+Value Query::At(std::int64_t row, int column) const {
+  Impl& d = *impl_;
+  d.RequireOpen();
+  if (row < 0 || row >= d.rowCount || column < 0 || column >= ColumnCount())
+    throw Error("No row " + std::to_string(row) + ", column " + std::to_string(column) +
+                " in statement: " + d.statement);
+  if (row >= d.rows->Size()) d.FetchThrough(row);
+  if (row >= d.rows->Size()) return Value();
+  return d.rows->Get(row, column);
+}
+
+std::int64_t Query::CurrentRow() const { return impl_->current; }
+
+void Query::SetCurrentRow(std::int64_t row) {
+  impl_->RequireOpen();
+  impl_->MoveTo(row, false);
+}
+
+void Query::First() {
+  impl_->RequireOpen();
+  impl_->MoveTo(0, false);
+}
+
+void Query::Next() {
+  Impl& d = *impl_;
+  d.RequireOpen();
+  const bool atLast = d.current + 1 >= d.rowCount;
+  d.MoveTo(atLast ? d.current : d.current + 1, atLast);
+}
+
+void Query::Last() {
+  impl_->RequireOpen();
+  impl_->MoveTo(impl_->rowCount - 1, false);
+}
+
+bool Query::Eof() const { return impl_->eof; }
+
+Value Query::Field(const std::string& name) const {
+  Impl& d = *impl_;
+  d.RequireOpen();
+  const int column = FindColumn(name);
+  if (column < 0) throw Error(engine::StatementMessage("no field \"" + name + "\"", d.statement));
+  if (d.current < 0) return Value();
+  return At(d.current, column);
+}
+
+int Query::AddWatcher(Watcher w) {
+  return AddChangeWatcher([w = std::move(w)](Change) { w(); });
+}
+
+int Query::AddChangeWatcher(ChangeWatcher w) {
+  const int id = impl_->nextWatcherId++;
+  impl_->watchers.emplace_back(id, std::move(w));
+  return id;
+}
+
+void Query::RemoveWatcher(int id) {
+  auto& watchers = impl_->watchers;
+  watchers.erase(std::remove_if(watchers.begin(), watchers.end(),
+                                [id](const auto& entry) { return entry.first == id; }),
+                 watchers.end());
+}
+
+std::int64_t Query::FetchedRowCount() const { return impl_->rows ? impl_->rows->Size() : 0; }
+
+}  // namespace orvo::db

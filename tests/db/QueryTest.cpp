@@ -1,0 +1,350 @@
+// Queries: SQL text, opening and closing, rows fetched as they are asked for,
+// columns by name in any case, the current row, watchers, errors.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "db/CreateDatabase.h"
+#include "db/Database.h"
+#include "tests/support/ProgramFolder.h"
+
+namespace orvo::db {
+namespace {
+
+using test::TempDir;
+
+constexpr const char* kKey = "k";
+
+// A tiny table with a column of every declared kind.
+constexpr const char* kSchema = R"(
+create table people (id INTEGER, name TEXT, seen DATETIME, present BOOLEAN, weight REAL);
+insert into people values (1, 'Ann', '2011-03-05 14:07:09', 1, 61.5);
+insert into people values (2, 'Bob', '2012-01-01 00:00:00', 0, 80);
+insert into people values (3, null, null, null, null);
+)";
+
+// A statement of n numbered rows without a table.
+std::string Numbers(std::int64_t n) {
+  return "with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
+         std::to_string(n) + ") select i from n";
+}
+
+class QueryTest : public ::testing::Test {
+ protected:
+  QueryTest() {
+    const auto file = (dir_ / "q.mdb").string();
+    CreateDatabase(file, kKey, kSchema);
+    connection_ = Connection::Open(file, kKey);
+  }
+  std::unique_ptr<Query> OpenQuery(const std::string& sql) {
+    auto q = std::make_unique<Query>(*connection_);
+    q->SetSql(sql);
+    q->Open();
+    return q;
+  }
+  TempDir dir_;
+  std::unique_ptr<Connection> connection_;
+};
+
+TEST_F(QueryTest, KeepsItsSqlText) {
+  Query q(*connection_);
+  EXPECT_EQ(q.FirstLine(), "");
+  q.SetSql("select * from people");
+  EXPECT_EQ(q.SqlLines(), std::vector<std::string>{"select * from people"});
+  EXPECT_EQ(q.FirstLine(), "select * from people");
+  q.Open();
+  EXPECT_TRUE(q.IsOpen());
+  q.SetSql("select id from people");  // new text: the old rows are gone
+  EXPECT_FALSE(q.IsOpen());
+  EXPECT_EQ(q.FirstLine(), "select id from people");
+  q.ClearSql();
+  EXPECT_TRUE(q.SqlLines().empty());
+  EXPECT_THROW(q.Open(), Error);
+}
+
+TEST_F(QueryTest, ReadsColumnsAndKindsAndValues) {
+  Query q(*connection_);
+  q.SetSql("select id, name, seen, present, weight, max(id) over_all from people group by id order by id");
+  q.Open();
+  ASSERT_EQ(q.RowCount(), 3);
+  ASSERT_EQ(q.ColumnCount(), 6);
+  EXPECT_EQ(q.ColumnName(1), "name");
+  EXPECT_EQ(q.ColumnName(5), "over_all");
+  const ColumnKind kinds[] = {ColumnKind::Integer,  ColumnKind::Text, ColumnKind::DateTime,
+                              ColumnKind::Boolean, ColumnKind::Real, ColumnKind::Unknown};
+  for (int c = 0; c < 6; ++c) EXPECT_EQ(q.Kind(c), kinds[c]) << c;
+
+  EXPECT_EQ(q.At(0, 0), Value(std::int64_t{1}));
+  EXPECT_EQ(q.At(0, 1), Value(std::string("Ann")));
+  EXPECT_EQ(q.At(0, 2).AsText(), "2011-03-05 14:07:09");
+  EXPECT_EQ(q.At(0, 3).AsInteger(), 1);
+  EXPECT_EQ(q.At(0, 4), Value(61.5));
+  EXPECT_EQ(q.At(1, 4).AsReal(), 80.0);  // REAL column: stored as a real
+  for (int c = 1; c < 5; ++c) EXPECT_TRUE(q.At(2, c).IsNull()) << c;
+  EXPECT_EQ(q.At(2, 1).AsText(), "");
+  EXPECT_EQ(q.At(2, 0).AsInteger(), 3);
+}
+
+TEST_F(QueryTest, FindsColumnsWithoutRegardToCase) {
+  auto q = OpenQuery("select id as userId, name as realName from people order by id");
+  const struct {
+    const char* name;
+    int column;
+  } cases[] = {{"userId", 0}, {"userid", 0}, {"USERID", 0}, {"realname", 1}, {"RealName", 1},
+               {"user", -1},  {"", -1}};
+  for (const auto& c : cases) EXPECT_EQ(q->FindColumn(c.name), c.column) << c.name;
+  EXPECT_EQ(q->Field("REALNAME").AsText(), "Ann");
+  try {
+    q->Field("realnam");
+    ADD_FAILURE() << "found";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("realnam"), std::string::npos) << e.what();
+  }
+}
+
+// Every kind of value survives the compact row store, in rows of several
+// blocks, with texts that repeat (kept once per column) and texts that don't.
+TEST_F(QueryTest, ValuesComeBackExactlyAcrossManyRows) {
+  const std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  const std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  auto held = OpenQuery(
+      "with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+      "select i, -i, case i % 3 when 0 then null when 1 then " + std::to_string(kMin) + " else " +
+      std::to_string(kMax) + " end, i / 4.0, 'name ' || (i % 7), 'unique text number ' || i, "
+      "case when i % 5 = 0 then '' else '中文' end, x'00ff41' from n");
+  Query& rows = *held;
+  ASSERT_EQ(rows.RowCount(), 3000);
+  for (std::int64_t r = 0; r < 3000; ++r) {
+    const std::int64_t i = r + 1;
+    ASSERT_EQ(rows.At(r, 0).AsInteger(), i);
+    ASSERT_EQ(rows.At(r, 1).AsInteger(), -i);
+    const Value big = rows.At(r, 2);
+    if (i % 3 == 0)
+      ASSERT_TRUE(big.IsNull());
+    else
+      ASSERT_EQ(big.AsInteger(), i % 3 == 1 ? kMin : kMax);
+    ASSERT_EQ(rows.At(r, 3), Value(static_cast<double>(i) / 4.0));
+    ASSERT_EQ(rows.At(r, 4).AsText(), "name " + std::to_string(i % 7));
+    ASSERT_EQ(rows.At(r, 5).AsText(), "unique text number " + std::to_string(i));
+    ASSERT_EQ(rows.At(r, 6).AsText(), i % 5 == 0 ? "" : "中文");
+    ASSERT_EQ(rows.At(r, 7).AsText(), std::string("\0\xff" "A", 3));
+  }
+}
+
+TEST_F(QueryTest, FetchesRowsOnlyAsTheyAreAskedFor) {
+  auto q = OpenQuery(Numbers(1000000));
+  EXPECT_EQ(q->RowCount(), 1000000);
+  EXPECT_EQ(q->FetchedRowCount(), 0);
+  EXPECT_EQ(q->At(9, 0).AsInteger(), 10);
+  EXPECT_GE(q->FetchedRowCount(), 10);
+  EXPECT_LE(q->FetchedRowCount(), 1000);
+  EXPECT_EQ(q->At(2, 0).AsInteger(), 3);  // rows already held are read again
+  EXPECT_EQ(q->At(999999, 0).AsInteger(), 1000000);
+  EXPECT_EQ(q->FetchedRowCount(), 1000000);
+}
+
+TEST_F(QueryTest, AcceptsAClosingSemicolonAndComment) {
+  for (const char* sql : {"select id from people;", "select id from people -- every one",
+                          "select id from people; -- every one\n ;"}) {
+    auto q = OpenQuery(sql);
+    EXPECT_EQ(q->RowCount(), 3) << sql;
+  }
+}
+
+TEST_F(QueryTest, ARejectedStatementLeavesTheQueryClosedAndRunsNothing) {
+  const char* statements[] = {
+      "select * from nosuch",
+      "selct id from people",
+      "select nosuch from people",
+      "delete from people",                       // returns no rows: not a list
+      "select id from people; delete from people",  // a second statement
+  };
+  for (const char* sql : statements) {
+    SCOPED_TRACE(sql);
+    Query q(*connection_);
+    q.SetSql("select id from people");
+    q.Open();
+    q.SetSql(sql);
+    try {
+      q.Open();
+      ADD_FAILURE() << "opened";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(sql), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(q.IsOpen());
+    EXPECT_EQ(q.RowCount(), 0);
+    EXPECT_EQ(q.FirstLine(), sql);
+  }
+  EXPECT_EQ(OpenQuery("select * from people")->RowCount(), 3);
+}
+
+TEST_F(QueryTest, AClosedQueryRefusesRowWork) {
+  Query q(*connection_);
+  q.SetSql("select id from people");
+  EXPECT_THROW(q.At(0, 0), Error);
+  EXPECT_THROW(q.Field("id"), Error);
+  EXPECT_THROW(q.Next(), Error);
+  EXPECT_TRUE(q.Eof());
+  EXPECT_EQ(q.CurrentRow(), -1);
+  q.Open();
+  EXPECT_THROW(q.At(3, 0), Error);
+  EXPECT_THROW(q.At(0, 1), Error);
+  EXPECT_THROW(q.At(-1, 0), Error);
+}
+
+TEST_F(QueryTest, MovesTheCurrentRow) {
+  auto q = OpenQuery("select id from people order by id");
+  EXPECT_EQ(q->CurrentRow(), 0);
+  EXPECT_FALSE(q->Eof());
+  std::vector<std::int64_t> seen;
+  for (q->First(); !q->Eof(); q->Next()) seen.push_back(q->Field("id").AsInteger());
+  EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 2, 3}));
+  EXPECT_EQ(q->CurrentRow(), 2);  // Next from the last row stays on it
+  EXPECT_EQ(q->Field("id").AsInteger(), 3);
+  q->First();
+  EXPECT_FALSE(q->Eof());
+  q->Last();
+  EXPECT_EQ(q->CurrentRow(), 2);
+  EXPECT_FALSE(q->Eof());
+  q->SetCurrentRow(99);
+  EXPECT_EQ(q->CurrentRow(), 2);
+  q->SetCurrentRow(-5);
+  EXPECT_EQ(q->CurrentRow(), 0);
+
+  auto empty = OpenQuery("select id from people where id > 10");
+  EXPECT_EQ(empty->RowCount(), 0);
+  EXPECT_EQ(empty->CurrentRow(), -1);
+  EXPECT_TRUE(empty->Eof());
+  empty->First();
+  EXPECT_TRUE(empty->Eof());
+  EXPECT_TRUE(empty->Field("id").IsNull());
+}
+
+TEST_F(QueryTest, TellsWatchersWhatChanged) {
+  using Change = Query::Change;
+  Query q(*connection_);
+  std::vector<Change> changes;
+  int plain = 0;
+  const int id = q.AddChangeWatcher([&](Change c) { changes.push_back(c); });
+  const int plainId = q.AddWatcher([&] { ++plain; });
+
+  q.SetSql("select id from people order by id");
+  q.Open();
+  EXPECT_EQ(changes, std::vector<Change>{Change::Opened});
+  q.Next();
+  q.Last();
+  q.Next();  // already on the last row: nothing moved
+  EXPECT_EQ(changes, (std::vector<Change>{Change::Opened, Change::RowMoved, Change::RowMoved}));
+
+  changes.clear();
+  q.Open();  // again, while open
+  EXPECT_EQ(changes, (std::vector<Change>{Change::Closing, Change::Closed, Change::Opened}));
+  EXPECT_EQ(plain, 6);
+
+  changes.clear();
+  q.RemoveWatcher(plainId);
+  q.Close();
+  q.Close();
+  EXPECT_EQ(changes, (std::vector<Change>{Change::Closing, Change::Closed}));
+  EXPECT_EQ(plain, 6);
+
+  // The rows are still there while watchers hear Closing.
+  q.Open();
+  std::int64_t rowsWhileClosing = -1;
+  q.AddChangeWatcher([&](Change c) {
+    if (c == Change::Closing) rowsWhileClosing = q.RowCount();
+  });
+  q.Close();
+  EXPECT_EQ(rowsWhileClosing, 3);
+  q.RemoveWatcher(id);
+}
+
+// The record window empties its table while its grid still shows the old
+// list; rows not fetched by then read as null instead of failing.
+TEST_F(QueryTest, RowsThatVanishedBeforeTheyWereFetchedReadAsNull) {
+  connection_->Execute(
+      "insert into people(id) with recursive n(i) as (select 4 union all select i + 1 from n "
+      "where i < 2000) select i from n");
+  auto q = OpenQuery("select id from people");
+  ASSERT_EQ(q->RowCount(), 2000);
+  EXPECT_EQ(q->At(0, 0).AsInteger(), 1);
+  connection_->Execute("delete from people");
+  EXPECT_TRUE(q->At(1999, 0).IsNull());
+}
+
+// Deleting a user rolls its transaction back when the lock refuses, while
+// the user list is open and not fully fetched; the list reads on.
+TEST_F(QueryTest, ReadingGoesOnAfterARollback) {
+  connection_->Execute("delete from people; insert into people(id) " + Numbers(5000));
+  auto q = OpenQuery("select id from people");
+  EXPECT_EQ(q->At(0, 0).AsInteger(), 1);
+  {
+    Transaction guard(*connection_);
+    connection_->Execute("insert into people(id) values (9)");
+    connection_->Execute("delete from people where id > 10");
+  }
+  EXPECT_EQ(q->At(4999, 0).AsInteger(), 5000);
+  EXPECT_EQ(q->At(3000, 0).AsInteger(), 3001);
+}
+
+// A list whose rows are all fetched holds no lock: another connection (the
+// report library's) can write to the file.
+TEST_F(QueryTest, AFullyFetchedQueryLetsOthersWrite) {
+  auto q = OpenQuery("select id from people");
+  q->At(2, 0);
+  auto other = Connection::Open(connection_->Path(), kKey);
+  other->Execute("insert into people(id) values (4)");
+  EXPECT_EQ(OpenQuery("select id from people")->RowCount(), 4);
+}
+
+TEST(QuoteTextTest, DoublesInnerQuotes) {
+  const struct {
+    const char* text;
+    const char* quoted;
+  } cases[] = {
+      {"", "''"},
+      {"Ann", "'Ann'"},
+      {"O'Neil", "'O''Neil'"},
+      {"''", "''''''"},
+      {"'); drop table people; --", "'''); drop table people; --'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QuoteText(c.text), c.quoted) << c.text;
+}
+
+TEST_F(QueryTest, QuotedTextsComeBackUnchanged) {
+  const std::string texts[] = {"O'Neil", "'", "a''b", "'); delete from people; --", "张'三", "back\\slash"};
+  for (const auto& text : texts) {
+    connection_->Execute("insert into people(id, name) values (10, " + QuoteText(text) + ")");
+    auto q = OpenQuery("select name from people where name = " + QuoteText(text));
+    ASSERT_EQ(q->RowCount(), 1) << text;
+    EXPECT_EQ(q->At(0, 0).AsText(), text);
+  }
+  EXPECT_EQ(OpenQuery("select * from people")->RowCount(), 3 + std::size(texts));
+}
+
+TEST(ValueTest, ConvertsAsAListShowsIt) {
+  const struct {
+    Value value;
+    std::int64_t integer;
+    double real;
+    const char* text;
+  } cases[] = {
+      {Value(), 0, 0, ""},
+      {Value(std::int64_t{-42}), -42, -42, "-42"},
+      {Value(2.5), 2, 2.5, "2.5"},
+      {Value(std::string("17")), 17, 17, "17"},
+      {Value(std::string(" 17 ")), 17, 17, " 17 "},
+      {Value(std::string("1 or 1=1")), 0, 0, "1 or 1=1"},
+      {Value(std::string("abc")), 0, 0, "abc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.value.AsInteger(), c.integer);
+    EXPECT_EQ(c.value.AsReal(), c.real);
+    EXPECT_EQ(c.value.AsText(), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace orvo::db
