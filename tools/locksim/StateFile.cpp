@@ -79,6 +79,18 @@ class Fields {
   const LineReader& reader_;
 };
 
+// The first line names the format and its version.
+void CheckHeader(LineReader& lines, std::string_view header, const char* kind) {
+  std::string_view line;
+  const bool any = lines.Next(line);
+  if (any && line == header) return;
+  const std::string_view name = header.substr(0, header.find(' ') + 1);
+  if (any && line.substr(0, name.size()) == name)
+    lines.Fail("version " + std::string(line.substr(name.size())) + " of " + kind +
+               " is not known; this simulator reads \"" + std::string(header) + "\"");
+  lines.Fail(std::string("not ") + kind + ": the first line must read \"" + std::string(header) + "\"");
+}
+
 // Two digits at text[at], or -1.
 int TwoDigits(std::string_view text, std::size_t at) {
   const char a = text[at], b = text[at + 1];
@@ -249,8 +261,7 @@ std::string FormatRecords(const std::vector<Record>& records) {
 void ParseSettings(std::string_view text, const std::string& source, LockState& state) {
   LineReader lines(text, source);
   std::string_view line;
-  if (!lines.Next(line) || line != kSettingsHeader)
-    lines.Fail("not a lock state file: the first line must read \"" + std::string(kSettingsHeader) + "\"");
+  CheckHeader(lines, kSettingsHeader, "a lock state file");
   bool ended = false;
   while (!ended && lines.Next(line)) {
     Fields f(line, lines);
@@ -293,8 +304,7 @@ void ParseSettings(std::string_view text, const std::string& source, LockState& 
 void ParseRecords(std::string_view text, const std::string& source, std::vector<Record>& records) {
   LineReader lines(text, source);
   std::string_view line;
-  if (!lines.Next(line) || line != kRecordsHeader)
-    lines.Fail("not a record log: the first line must read \"" + std::string(kRecordsHeader) + "\"");
+  CheckHeader(lines, kRecordsHeader, "a record log");
   if (!lines.Next(line)) lines.Fail("missing the count line");
   Fields head(line, lines);
   if (head.Word("count") != "count") lines.Fail("the second line must read \"count N\"");
