@@ -1,0 +1,44 @@
+#include "app/shell/UniMessageBox.h"
+
+#include <QShowEvent>
+
+#include "app/shell/HandlerFrame.h"
+#include "app/shell/MessageWindows.h"
+#include "ui_UniMessageBox.h"
+
+namespace orvo {
+
+TfrmMessageBox::TfrmMessageBox(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmMessageBox) {
+  ui->setupUi(this);
+  PrepareMessageWindow(this);
+  ui->pMSG->setWordWrap(true);
+  connect(ui->btnYes, &QPushButton::clicked, this, Handler(this, &TfrmMessageBox::btnYesClick));
+  connect(ui->btnNo, &QPushButton::clicked, this, Handler(this, &TfrmMessageBox::btnNoClick));
+}
+
+TfrmMessageBox::~TfrmMessageBox() = default;
+
+void TfrmMessageBox::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) RunHandler([this] { FormShow(); });
+}
+
+void TfrmMessageBox::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  ui->pMSG->resize(width(), ui->pMSG->height());  // the panel follows the width
+}
+
+void TfrmMessageBox::FormShow() {
+  Answer = false;
+  ui->pMSG->SetCaption(Message);
+  CentreOnOwner(this);
+}
+
+void TfrmMessageBox::btnYesClick() {
+  Answer = true;
+  close();
+}
+
+void TfrmMessageBox::btnNoClick() { close(); }
+
+}  // namespace orvo

@@ -1,0 +1,55 @@
+#include "app/store/ConfigFile.h"
+
+#include "common/ProgramDir.h"
+
+namespace orvo {
+
+TConfigFile::TConfigFile(std::filesystem::path path) : ini_(std::move(path)) {}
+
+std::filesystem::path TConfigFile::DatabasePath() const {
+  const std::string path = ini_.ReadString("db", "dbpath", "");
+  if (path.empty()) return ProgramDir() / "Orvo_Data.mdb";
+  return std::filesystem::path(path);
+}
+
+std::string TConfigFile::DatabaseKey() const {
+  return ini_.ReadString("db", "password", kDefaultDatabaseKey);
+}
+
+std::uint8_t TConfigFile::ReadLanguageChoice() const {
+  return static_cast<std::uint8_t>(ini_.ReadInteger("Language", "choice", 0));
+}
+
+void TConfigFile::WriteLanguageChoice(std::uint8_t choice) {
+  ini_.WriteInteger("Language", "choice", choice);
+}
+
+LinkSettings TConfigFile::ReadLinkSettings() const {
+  LinkSettings s;
+  s.port = static_cast<std::uint8_t>(ini_.ReadInteger("Sys", "port", 1));
+  s.baudRate = static_cast<std::int32_t>(ini_.ReadInteger("Sys", "baud", 19200));
+  s.machineId = static_cast<std::uint8_t>(ini_.ReadInteger("Sys", "dn", 1));
+  return s;
+}
+
+void TConfigFile::WriteLinkSettings(const LinkSettings& s) {
+  ini_.WriteInteger("Sys", "port", s.port);
+  ini_.WriteInteger("Sys", "baud", s.baudRate);
+  ini_.WriteInteger("Sys", "dn", s.machineId);
+}
+
+std::uint16_t TConfigFile::ReadLockType() const {
+  return static_cast<std::uint16_t>(ini_.ReadInteger("Sys", "lock", kDefaultLockType));
+}
+
+void TConfigFile::WriteLockType(std::uint16_t code) { ini_.WriteInteger("Sys", "lock", code); }
+
+std::string TConfigFile::ReadLastRecord(std::uint8_t machineId) const {
+  return ini_.ReadString("lockrc", std::to_string(machineId), "");
+}
+
+void TConfigFile::WriteLastRecord(std::uint8_t machineId, std::int64_t nextRecordNo) {
+  ini_.WriteInteger("lockrc", std::to_string(machineId), nextRecordNo);
+}
+
+}  // namespace orvo

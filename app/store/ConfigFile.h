@@ -1,0 +1,61 @@
+#pragma once
+// Orvo.ini, the program's own settings file beside the executable. Every key
+// the program reads or writes is here, with its default and the width the
+// program holds it in; a value wider than that width keeps its low bits (a
+// port of 257 is port 1). A missing file or key, or an integer that is not a
+// number, reads as the default; the first write creates the file.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "common/IniFile.h"
+
+namespace orvo {
+
+// The serial port number (1 = COM1), baud rate and machine id of the lock.
+struct LinkSettings {
+  std::uint8_t port = 1;
+  std::int32_t baudRate = 19200;
+  std::uint8_t machineId = 1;
+
+  friend bool operator==(const LinkSettings&, const LinkSettings&) = default;
+};
+
+class TConfigFile {
+ public:
+  explicit TConfigFile(std::filesystem::path path);
+
+  const std::filesystem::path& Path() const { return ini_.Path(); }
+
+  // [db] dbpath; an empty value means Orvo_Data.mdb in the program folder.
+  std::filesystem::path DatabasePath() const;
+  // [db] password: the database key. Read only; the program never writes,
+  // shows or logs it.
+  std::string DatabaseKey() const;
+
+  // [Language] choice: 0 Chinese, any other value English.
+  std::uint8_t ReadLanguageChoice() const;
+  void WriteLanguageChoice(std::uint8_t choice);
+
+  // [Sys] port, baud, dn.
+  LinkSettings ReadLinkSettings() const;
+  void WriteLinkSettings(const LinkSettings& settings);
+
+  // [Sys] lock: the lock type code.
+  std::uint16_t ReadLockType() const;
+  void WriteLockType(std::uint16_t code);
+
+  // [lockrc] <machine id>: the record number the next download of that lock
+  // would start from, as text (empty when none was stored).
+  std::string ReadLastRecord(std::uint8_t machineId) const;
+  void WriteLastRecord(std::uint8_t machineId, std::int64_t nextRecordNo);
+
+  static constexpr std::uint16_t kDefaultLockType = 3418;
+  static constexpr const char* kDefaultDatabaseKey = "qorvex517";
+
+ private:
+  IniFile ini_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,148 @@
+// The data module over real database files: start-up, the failure notice,
+// the statement helpers.
+#include "app/store/UniData.h"
+
+#include <gtest/gtest.h>
+
+#include "app/shell/Translation.h"
+#include "app/shell/UniShowMessage.h"
+#include "tests/shell/ModalAnswer.h"
+#include "tests/shell/QtApp.h"
+#include "tests/support/TestDatabase.h"
+
+namespace orvo {
+namespace {
+
+using test::ModalAnswer;
+
+class DataModuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { test::QtApp(); }
+
+  // Runs the start-up; when it shows a notice, records its texts and
+  // closes it.
+  std::unique_ptr<TData> Start() {
+    ModalAnswer answer([this](QWidget* w) {
+      if (auto* m = qobject_cast<TfrmMessage*>(w)) notice = {m->Title, m->Message, m->ButtonCaption};
+    });
+    return TData::Create();
+  }
+
+  test::ProgramFolder folder;
+  QStringList notice;
+};
+
+TEST_F(DataModuleTest, StartsOnTheInstalledDatabaseWithTheDefaults) {
+  test::InstallDatabase(folder);
+  auto data = Start();
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(notice.isEmpty());
+  EXPECT_EQ(&Data(), data.get());
+  EXPECT_TRUE(data->qryLanguage.IsOpen());
+  EXPECT_EQ(data->qryLanguage.FirstLine(), "select * from controlLanguage");
+  EXPECT_EQ(std::filesystem::path(data->ADOConn().Path()), folder / "Orvo_Data.mdb");
+  EXPECT_EQ(LanguageChoice, 0);
+  ASSERT_NE(LanguageFile, nullptr);
+  EXPECT_EQ(LanguageFile->Path(), folder / "CHS.ini");
+  ASSERT_NE(ConfigFile, nullptr);
+  EXPECT_EQ(ConfigFile->Path(), folder / "Orvo.ini");
+
+  data.reset();
+  EXPECT_EQ(ConfigFile, nullptr);
+  EXPECT_EQ(LanguageFile, nullptr);
+  EXPECT_THROW(Data(), std::logic_error);
+}
+
+TEST_F(DataModuleTest, TheLanguageChoiceOpensItsFile) {
+  test::InstallDatabase(folder);
+  folder.WriteFile("Orvo.ini", "[Language]\nchoice=2\n");
+  auto data = Start();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(LanguageChoice, 2);
+  EXPECT_EQ(LanguageFile->Path(), folder / "ENG.ini");
+}
+
+TEST_F(DataModuleTest, AnotherDatabaseFileAndKeyFromTheSettings) {
+  const auto other = folder / "site" / "locks.mdb";
+  std::filesystem::create_directories(other.parent_path());
+  test::MakeDatabase(other, "site key");
+  folder.WriteFile("Orvo.ini", "[db]\ndbpath=" + other.string() + "\npassword=site key\n");
+  auto data = Start();
+  ASSERT_NE(data, nullptr) << notice.join('|').toStdString();
+  EXPECT_EQ(std::filesystem::path(data->ADOConn().Path()), other);
+}
+
+TEST_F(DataModuleTest, AFailedConnectionShowsTheUntranslatedNoticeAndNothingElse) {
+  struct Case {
+    const char* what;
+    bool install;
+    const char* ini;
+  };
+  const Case cases[] = {
+      {"missing file", false, ""},
+      {"wrong key", true, "[db]\npassword=not the key\n"},
+      {"not a database", false, "[db]\ndbpath=CHS.ini\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ProgramFolder fresh;
+    if (c.install) test::InstallDatabase(fresh);
+    fresh.WriteFile("Orvo.ini", c.ini);
+    if (std::string(c.ini).find("dbpath=CHS.ini") != std::string::npos)
+      fresh.WriteFile("Orvo.ini", "[db]\ndbpath=" + (fresh / "CHS.ini").string() + "\n");
+    notice.clear();
+    EXPECT_EQ(Start(), nullptr);
+    EXPECT_EQ(notice, (QStringList{"tip", "DB connected fail", "OK"}));
+    EXPECT_EQ(ConfigFile, nullptr);
+    EXPECT_EQ(LanguageFile, nullptr);
+    EXPECT_EQ(fresh.ReadFile("Orvo.ini").find("qorvex517"), std::string::npos);
+  }
+}
+
+TEST_F(DataModuleTest, StatementHelpers) {
+  test::InstallDatabase(folder);
+  auto data = Start();
+  ASSERT_NE(data, nullptr);
+
+  // ExecuteSQL: false on any failure, and nothing is shown.
+  test::ModalCloser closer;
+  EXPECT_FALSE(data->ExecuteSQL("delete from NO_SUCH_TABLE"));
+  EXPECT_FALSE(data->ExecuteSQL("this is not a statement"));
+  EXPECT_TRUE(data->ExecuteSQL("delete from ORVO_RECORD"));
+  QApplication::processEvents();
+  EXPECT_EQ(closer.Closed(), 0);
+
+  // OpenQuery: the statement becomes the only line; errors reach the caller.
+  data->qryRecord.SetSql("select 1");
+  data->OpenQuery("select * from ORVO_RECORD", data->qryRecord);
+  EXPECT_EQ(data->qryRecord.SqlLines(), std::vector<std::string>{"select * from ORVO_RECORD"});
+  EXPECT_TRUE(data->qryRecord.IsOpen());
+  EXPECT_THROW(data->OpenQuery("select * from NO_SUCH_TABLE", data->qryUser), db::Error);
+  EXPECT_FALSE(data->qryUser.IsOpen());
+
+  // NewQuery: on the shared connection, so it sees what ExecuteSQL wrote.
+  ASSERT_TRUE(data->ExecuteSQL(
+      "insert into ORVO_RECORD(recordNo, userId, opTime, openType) values (1, 2, " +
+      SQLDateTime(QDateTime(QDate(2011, 3, 5), QTime(14, 7, 9))) + ", 1)"));
+  auto q = data->NewQuery();
+  data->OpenQuery("select opTime from ORVO_RECORD where opTime=" +
+                      SQLDateTime(QDateTime(QDate(2011, 3, 5), QTime(14, 7, 9))),
+                  *q);
+  EXPECT_EQ(q->RowCount(), 1);
+}
+
+TEST_F(DataModuleTest, QuotedTextsStayTexts) {
+  test::InstallDatabase(folder);
+  auto data = Start();
+  ASSERT_NE(data, nullptr);
+  ASSERT_TRUE(data->ExecuteSQL("insert into ORVO_USERINFO(userId, userName, realName) values (1, 5, " +
+                               QuoteText("O'Neil") + ")"));
+  auto q = data->NewQuery();
+  for (auto [name, rows] : {std::pair{"O'Neil", 1}, {"1' or '1'='1", 0}, {"x' or 1=1 --", 0}}) {
+    data->OpenQuery("select * from ORVO_USERINFO where realName=" + QuoteText(name), *q);
+    EXPECT_EQ(q->RowCount(), rows) << name;
+  }
+}
+
+}  // namespace
+}  // namespace orvo
