@@ -57,7 +57,11 @@ double ToDateTimeValue(const CivilDateTime& t) {
 }
 
 CivilDateTime FromDateTimeValue(double value) {
-  if (!std::isfinite(value)) return CivilDateTime{};
+  // Outside years 1 to 9999 there is no calendar date to give (and the
+  // day count would overflow): such values read as the epoch.
+  constexpr double kFirstDay = -693593.0;   // 0001-01-01
+  constexpr double kLastDay = 2958466.0;    // 10000-01-01
+  if (!std::isfinite(value) || value <= kFirstDay - 1 || value >= kLastDay) return CivilDateTime{};
   // Split into whole days and the time of day in milliseconds, rounding the
   // time to the millisecond; a time that rounds up to 24:00 moves to the
   // next day.

@@ -31,7 +31,8 @@ double ToDateTimeValue(const CivilDateTime& t);
 
 // The calendar date and time of a value, rounded to the millisecond. Values
 // before 1899-12-30 follow the classic rule: the integer part counts the
-// days and the fraction's magnitude is the time of day.
+// days and the fraction's magnitude is the time of day. A value outside
+// years 1 to 9999 (or not a number) gives 1899-12-30 00:00.
 CivilDateTime FromDateTimeValue(double value);
 
 // 1 for Monday through 7 for Sunday.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "common/DateTimeValue.h"
 
 namespace orvo {
@@ -28,6 +30,14 @@ TEST(DateTimeValue, RoundsToTheMillisecond) {
   // Half a millisecond short of midnight rounds into the next day.
   const double almostMidnight = 39934.0 + (86400000.0 - 0.4) / 86400000.0;
   EXPECT_EQ(FromDateTimeValue(almostMidnight), (CivilDateTime{2009, 5, 2, 0, 0, 0, 0}));
+}
+
+TEST(DateTimeValue, ValuesWithoutACalendarDateReadAsTheEpoch) {
+  for (double v : {1e300, -1e300, 2958466.0, -693595.0, std::nan(""), HUGE_VAL}) {
+    EXPECT_EQ(FromDateTimeValue(v), CivilDateTime{}) << v;
+  }
+  EXPECT_EQ(FromDateTimeValue(2958465.5).year, 9999);
+  EXPECT_EQ(FromDateTimeValue(-693593.0), (CivilDateTime{1, 1, 1, 0, 0, 0, 0}));
 }
 
 TEST(DateTimeValue, Weekday) {
