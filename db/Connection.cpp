@@ -23,7 +23,10 @@ engine::Handle OpenKeyed(const std::string& path, const std::string& key) {
   // The engine reads an empty name as a temporary database.
   if (path.empty()) throw Error("Cannot open database \"\": no file name");
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  // A connection serves one thread at a time (the program's, or the report
+  // library's own connection), so the engine's per-call locking is spared.
+  const int rc =
+      sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   engine::Handle db(raw);
   Check(db.get(), rc, Subject::File, path);
   Check(db.get(), sqlite3_key(db.get(), key.data(), static_cast<int>(key.size())), Subject::File,

@@ -4,6 +4,7 @@
 
 #include "db/Database.h"
 #include "db/Engine.h"
+#include "db/Ordering.h"
 #include "db/RowStore.h"
 
 namespace orvo::db {
@@ -58,21 +59,29 @@ void RequireNothingAfter(sqlite3* db, std::string_view rest, const std::string& 
   }
 }
 
+// The rows are counted before any is fetched, so that a grid knows its size
+// at once. Without the ordering the engine merges the statement into the
+// count and skips what the count does not need.
 std::int64_t CountRows(sqlite3* db, const std::string& statement) {
-  std::unique_ptr<engine::Statement> counter;
-  try {
-    // The newlines keep a closing comment from swallowing the parenthesis.
-    counter = std::make_unique<engine::Statement>(db, "select count(*) from (\n" + statement + "\n)");
-  } catch (const Error&) {
-    // Not every statement that returns rows can stand in a from clause
-    // (pragma): step it through once instead.
-    engine::Statement all(db, statement);
-    std::int64_t n = 0;
-    while (all.Step()) ++n;
-    return n;
+  const std::string unordered = WithoutOrdering(statement);
+  for (const std::string* inner : {&unordered, &statement}) {
+    if (inner == &statement && unordered == statement) break;
+    std::unique_ptr<engine::Statement> counter;
+    try {
+      // The newlines keep a closing comment from swallowing the parenthesis.
+      counter = std::make_unique<engine::Statement>(db, "select count(*) from (\n" + *inner + "\n)");
+    } catch (const Error&) {
+      continue;
+    }
+    counter->Step(statement);
+    return sqlite3_column_int64(counter->get(), 0);
   }
-  counter->Step(statement);
-  return sqlite3_column_int64(counter->get(), 0);
+  // Not every statement that returns rows can stand in a from clause
+  // (pragma): step it through once instead.
+  engine::Statement all(db, statement);
+  std::int64_t n = 0;
+  while (all.Step()) ++n;
+  return n;
 }
 
 }  // namespace

@@ -13,7 +13,36 @@ constexpr std::int64_t kRowsPerBlock = 1024;
 constexpr std::size_t kDictionaryTextMax = 64;
 constexpr std::size_t kDictionaryEntriesMax = 4096;
 
-enum Tag : std::uint8_t { kNull, kInteger, kReal, kText, kTextRef };
+enum Tag : std::uint8_t { kNull, kInteger, kReal, kText, kTextRef, kDateTime };
+
+// Where a date-time text has digits ('d'); every other character must match.
+constexpr std::string_view kDateTimeShape = "dddd-dd-dd dd:dd:dd";
+
+// A date-time text as the number its 14 digits make: 7 bytes instead of 20.
+bool PackDateTime(std::string_view text, std::uint64_t& packed) {
+  if (text.size() != kDateTimeShape.size()) return false;
+  packed = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (kDateTimeShape[i] != 'd') {
+      if (text[i] != kDateTimeShape[i]) return false;
+    } else if (text[i] >= '0' && text[i] <= '9') {
+      packed = packed * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string UnpackDateTime(std::uint64_t packed) {
+  std::string text(kDateTimeShape);
+  for (std::size_t i = text.size(); i-- > 0;) {
+    if (kDateTimeShape[i] != 'd') continue;
+    text[i] = static_cast<char>('0' + packed % 10);
+    packed /= 10;
+  }
+  return text;
+}
 
 std::uint64_t ZigZag(std::int64_t v) {
   return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
@@ -75,20 +104,35 @@ void RowStore::AddReal(double v) {
   bytes.insert(bytes.end(), raw, raw + sizeof raw);
 }
 
-void RowStore::AddText(std::string_view v) {
-  Dictionary& dictionary = dictionaries_[nextColumn_];
-  if (v.size() <= kDictionaryTextMax) {
-    auto found = dictionary.index.find(v);
-    if (found == dictionary.index.end() && dictionary.texts.size() < kDictionaryEntriesMax) {
-      const auto id = static_cast<std::uint32_t>(dictionary.texts.size());
-      found = dictionary.index.emplace(dictionary.texts.emplace_back(v), id).first;
+bool RowStore::AddFromDictionary(std::string_view v) {
+  Dictionary& d = dictionaries_[static_cast<std::size_t>(nextColumn_)];
+  if (d.closed || v.size() > kDictionaryTextMax) return false;
+  auto found = d.index.find(v);
+  const bool full = d.texts.size() >= kDictionaryEntriesMax;
+  if (found == d.index.end()) {
+    if (full) {
+      if (++d.missesWhenFull >= kDictionaryEntriesMax && d.missesWhenFull > 3 * d.hitsWhenFull)
+        d.closed = true;
+      return false;
     }
-    if (found != dictionary.index.end()) {
-      PutTag(kTextRef);
-      PutVarint(found->second);
-      return;
-    }
+    const auto id = static_cast<std::uint32_t>(d.texts.size());
+    found = d.index.emplace(d.texts.emplace_back(v), id).first;
+  } else if (full) {
+    ++d.hitsWhenFull;
   }
+  PutTag(kTextRef);
+  PutVarint(found->second);
+  return true;
+}
+
+void RowStore::AddText(std::string_view v) {
+  std::uint64_t packed = 0;
+  if (PackDateTime(v, packed)) {
+    PutTag(kDateTime);
+    PutVarint(packed);
+    return;
+  }
+  if (AddFromDictionary(v)) return;
   PutTag(kText);
   PutVarint(v.size());
   auto& bytes = blocks_.back().bytes;
@@ -123,7 +167,9 @@ Value RowStore::Get(std::int64_t row, int column) const {
           return Value(std::string(reinterpret_cast<const char*>(p), size));
         }
         case kTextRef:
-          return Value(dictionaries_[column].texts[ReadVarint(p)]);
+          return Value(dictionaries_[static_cast<std::size_t>(column)].texts[ReadVarint(p)]);
+        case kDateTime:
+          return Value(UnpackDateTime(ReadVarint(p)));
       }
       return Value();
     }
@@ -131,6 +177,7 @@ Value RowStore::Get(std::int64_t row, int column) const {
     switch (tag) {
       case kInteger:
       case kTextRef:
+      case kDateTime:
         ReadVarint(p);
         break;
       case kReal:

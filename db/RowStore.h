@@ -3,7 +3,8 @@
 // rows fits in little memory once the operator has scrolled through it:
 // values are packed one after another (integers as variable-length numbers,
 // short texts that repeat in a column as a number into that column's
-// dictionary), rows in blocks so that no single buffer grows huge.
+// dictionary, date-times 'yyyy-MM-dd HH:mm:ss' as a number of their digits),
+// rows in blocks so that no single buffer grows huge.
 
 #include <cstdint>
 #include <deque>
@@ -38,7 +39,13 @@ class RowStore {
   struct Dictionary {
     std::deque<std::string> texts;  // stable addresses for the index's keys
     std::unordered_map<std::string_view, std::uint32_t> index;
+    // Once full: how it fares; a column of mostly new texts stops looking.
+    std::uint32_t hitsWhenFull = 0;
+    std::uint32_t missesWhenFull = 0;
+    bool closed = false;
   };
+
+  bool AddFromDictionary(std::string_view v);
 
   void PutTag(std::uint8_t tag);
   void PutVarint(std::uint64_t v);

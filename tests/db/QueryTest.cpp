@@ -7,6 +7,7 @@
 
 #include "db/CreateDatabase.h"
 #include "db/Database.h"
+#include "db/Ordering.h"
 #include "tests/support/ProgramFolder.h"
 
 namespace orvo::db {
@@ -104,18 +105,25 @@ TEST_F(QueryTest, FindsColumnsWithoutRegardToCase) {
 }
 
 // Every kind of value survives the compact row store, in rows of several
-// blocks, with texts that repeat (kept once per column) and texts that don't.
+// blocks: texts that repeat (kept once per column), texts that never repeat
+// (more than a column's dictionary holds), date-time texts (kept as numbers)
+// and texts that only look like them.
 TEST_F(QueryTest, ValuesComeBackExactlyAcrossManyRows) {
   const std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
   const std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  const std::int64_t kRows = 10000;
   auto held = OpenQuery(
-      "with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
-      "select i, -i, case i % 3 when 0 then null when 1 then " + std::to_string(kMin) + " else " +
+      "with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(kRows) +
+      ") select i, -i, case i % 3 when 0 then null when 1 then " + std::to_string(kMin) + " else " +
       std::to_string(kMax) + " end, i / 4.0, 'name ' || (i % 7), 'unique text number ' || i, "
-      "case when i % 5 = 0 then '' else '中文' end, x'00ff41' from n");
+      "case when i % 5 = 0 then '' else '中文' end, x'00ff41', "
+      "datetime('2010-01-01 00:00:00', '+' || i || ' minutes'), "
+      "case i % 3 when 0 then '2011-03-05T14:07:09' when 1 then '2011-03-05 14:07:0x' "
+      "else '0000-00-00 00:00:00' end from n");
   Query& rows = *held;
-  ASSERT_EQ(rows.RowCount(), 3000);
-  for (std::int64_t r = 0; r < 3000; ++r) {
+  ASSERT_EQ(rows.RowCount(), kRows);
+  const char* lookalikes[] = {"2011-03-05T14:07:09", "2011-03-05 14:07:0x", "0000-00-00 00:00:00"};
+  for (std::int64_t r = 0; r < kRows; ++r) {
     const std::int64_t i = r + 1;
     ASSERT_EQ(rows.At(r, 0).AsInteger(), i);
     ASSERT_EQ(rows.At(r, 1).AsInteger(), -i);
@@ -129,7 +137,14 @@ TEST_F(QueryTest, ValuesComeBackExactlyAcrossManyRows) {
     ASSERT_EQ(rows.At(r, 5).AsText(), "unique text number " + std::to_string(i));
     ASSERT_EQ(rows.At(r, 6).AsText(), i % 5 == 0 ? "" : "中文");
     ASSERT_EQ(rows.At(r, 7).AsText(), std::string("\0\xff" "A", 3));
+    const std::int64_t minutes = i % (24 * 60);
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d:%02d:00", static_cast<int>(minutes / 60),
+                  static_cast<int>(minutes % 60));
+    ASSERT_EQ(rows.At(r, 8).AsText().substr(11), time) << i;
+    ASSERT_EQ(rows.At(r, 9).AsText(), lookalikes[i % 3]) << i;
   }
+  EXPECT_EQ(rows.At(0, 8).AsText(), "2010-01-01 00:01:00");
 }
 
 TEST_F(QueryTest, FetchesRowsOnlyAsTheyAreAskedFor) {
@@ -296,6 +311,43 @@ TEST_F(QueryTest, AFullyFetchedQueryLetsOthersWrite) {
   auto other = Connection::Open(connection_->Path(), kKey);
   other->Execute("insert into people(id) values (4)");
   EXPECT_EQ(OpenQuery("select id from people")->RowCount(), 4);
+}
+
+// The count leaves the outermost ordering out; everything else stays.
+TEST(WithoutOrderingTest, DropsOnlyTheOutermostOrdering) {
+  const struct {
+    const char* statement;
+    const char* counted;
+  } cases[] = {
+      {"select a from t order by a DESC", "select a from t "},
+      {"select a from t ORDER  BY a, b limit 5 offset 2", "select a from t limit 5 offset 2"},
+      {"select a from t", "select a from t"},
+      {"select a from (select a from t order by a) x", "select a from (select a from t order by a) x"},
+      {"select 'order by' as o from t", "select 'order by' as o from t"},
+      {"select a as \"order\" from t where b = 'it''s' order by 1", "select a as \"order\" from t where b = 'it''s' "},
+      {"select a from t -- order by a\n", "select a from t -- order by a\n"},
+      {"select a from t /* order by a */ order /* x */ by a", "select a from t /* order by a */ "},
+      {"select orderNo, [order by] from t", "select orderNo, [order by] from t"},
+      {"select a from t where a in (select a from u order by a limit 1) order by a limit 3",
+       "select a from t where a in (select a from u order by a limit 1) limit 3"},
+      {"select a from t union select b from u order by 1", "select a from t union select b from u "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithoutOrdering(c.statement), c.counted) << c.statement;
+}
+
+TEST_F(QueryTest, CountsRowsOfEveryShapeOfStatement) {
+  const struct {
+    const char* sql;
+    std::int64_t rows;
+  } cases[] = {
+      {"select id from people order by name desc", 3},
+      {"select id from people order by id limit 2", 2},
+      {"select id from people order by id limit 2 offset 2", 1},
+      {"select id from people union all select id from people order by 1", 6},
+      {"select count(*) from people", 1},
+      {"pragma table_info(people)", 5},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OpenQuery(c.sql)->RowCount(), c.rows) << c.sql;
 }
 
 TEST(QuoteTextTest, DoublesInnerQuotes) {

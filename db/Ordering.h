@@ -1,0 +1,16 @@
+#pragma once
+// Counting a list's rows need not sort them: without its ordering a
+// statement's count is the same, and the engine can often count it far more
+// cheaply (it merges a plain subquery into the count).
+
+#include <string>
+#include <string_view>
+
+namespace orvo::db {
+
+// The statement without its outermost "order by" clause (up to a following
+// "limit", or the end). Clauses inside parentheses, quotes or comments stay.
+// A statement without one comes back unchanged.
+std::string WithoutOrdering(std::string_view statement);
+
+}  // namespace orvo::db
