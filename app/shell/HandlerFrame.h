@@ -41,6 +41,21 @@ auto Handler(Obj* obj, void (Obj::*method)()) {
   return [obj, method] { RunHandler([obj, method] { (obj->*method)(); }); };
 }
 
+// A window's FormShow runs when the window is first shown, not again when Qt
+// shows it anew (an MDI child being maximised, a restore from minimised).
+class FirstShow {
+ public:
+  template <class Body>
+  void operator()(Body&& body) {
+    if (done_) return;
+    done_ = true;
+    RunHandler(std::forward<Body>(body));
+  }
+
+ private:
+  bool done_ = false;
+};
+
 // One lock operation: the wait cursor and QX_OpenConnection with the link
 // settings on entry; on every way out the link closed (SafeCloseConnection),
 // the cursor restored and onLinkState told whether the link opened, before

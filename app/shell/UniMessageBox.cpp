@@ -20,7 +20,7 @@ TfrmMessageBox::~TfrmMessageBox() = default;
 
 void TfrmMessageBox::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous()) RunHandler([this] { FormShow(); });
+  if (!event->spontaneous()) firstShow_([this] { FormShow(); });
 }
 
 void TfrmMessageBox::resizeEvent(QResizeEvent* event) {

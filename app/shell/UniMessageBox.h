@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "app/shell/HandlerFrame.h"
+
 namespace Ui {
 class TfrmMessageBox;
 }
@@ -33,6 +35,7 @@ class TfrmMessageBox : public QDialog {
   void btnYesClick();
   void btnNoClick();
 
+  FirstShow firstShow_;
   std::unique_ptr<Ui::TfrmMessageBox> ui;
 };
 

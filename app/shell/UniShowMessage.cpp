@@ -24,7 +24,7 @@ TfrmMessage::~TfrmMessage() = default;
 
 void TfrmMessage::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous()) RunHandler([this] { FormShow(); });
+  if (!event->spontaneous()) firstShow_([this] { FormShow(); });
 }
 
 void TfrmMessage::FormShow() {

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "app/shell/HandlerFrame.h"
+
 namespace Ui {
 class TfrmMessage;
 }
@@ -33,6 +35,7 @@ class TfrmMessage : public QDialog {
   void FormShow();
   void btnOKClick();
 
+  FirstShow firstShow_;
   std::unique_ptr<Ui::TfrmMessage> ui;
 };
 

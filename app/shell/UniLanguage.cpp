@@ -1,0 +1,43 @@
+#include "app/shell/UniLanguage.h"
+
+#include <QScreen>
+#include <QShowEvent>
+
+#include "app/shell/HandlerFrame.h"
+#include "app/store/UniData.h"
+#include "ui_UniLanguage.h"
+
+namespace orvo {
+
+TfrmLanguage::TfrmLanguage(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmLanguage) {
+  ui->setupUi(this);
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  connect(ui->btnOK, &QPushButton::clicked, this, Handler(this, &TfrmLanguage::btnOKClick));
+  connect(ui->btnCancel, &QPushButton::clicked, this, Handler(this, &TfrmLanguage::btnCancelClick));
+}
+
+TfrmLanguage::~TfrmLanguage() = default;
+
+void TfrmLanguage::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) firstShow_([this] { FormShow(); });
+}
+
+void TfrmLanguage::FormShow() {
+  TranslateForm(this);
+  ui->cbbLanguage->setCurrentIndex(0);
+  Chosen = false;
+  setFixedSize(sizeHint().expandedTo(QSize(243, 91)));
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+void TfrmLanguage::btnOKClick() {
+  ConfigFile->WriteLanguageChoice(static_cast<std::uint8_t>(ui->cbbLanguage->currentIndex()));
+  Chosen = true;
+  close();
+}
+
+void TfrmLanguage::btnCancelClick() { close(); }
+
+}  // namespace orvo
