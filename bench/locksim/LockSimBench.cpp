@@ -35,15 +35,22 @@ ls::Frame ReadRecordFrame(std::uint32_t from) {
   ls::Frame f;
   f.machineId = 1;
   f.code = ls::code::kReadRecord;
-  f.params = {static_cast<std::uint8_t>(from >> 16), static_cast<std::uint8_t>(from >> 8), static_cast<std::uint8_t>(from)};
+  f.params = {static_cast<std::uint8_t>(from >> 16), static_cast<std::uint8_t>(from >> 8),
+              static_cast<std::uint8_t>(from)};
   return f;
 }
 
 // Sends one block read and waits for its 311 bytes; returns the first
 // record number of the block, or -1.
 long ExchangeBlock(int fd, std::uint32_t from) {
-  std::uint8_t frame[8] = {0xF6, 1, 0x83, static_cast<std::uint8_t>(from >> 16), static_cast<std::uint8_t>(from >> 8),
-                           static_cast<std::uint8_t>(from), 0, 0xF6};
+  std::uint8_t frame[8] = {0xF6,
+                           1,
+                           0x83,
+                           static_cast<std::uint8_t>(from >> 16),
+                           static_cast<std::uint8_t>(from >> 8),
+                           static_cast<std::uint8_t>(from),
+                           0,
+                           0xF6};
   frame[6] = frame[1] ^ frame[2] ^ frame[3] ^ frame[4] ^ frame[5];
   if (write(fd, frame, sizeof frame) != static_cast<ssize_t>(sizeof frame)) return -1;
   std::uint8_t reply[311];
@@ -88,7 +95,8 @@ int main() {
   std::size_t bytes = 0;
   for (int i = 0; i < kReplies; ++i)
     bytes += inProcess.Handle(ReadRecordFrame(kMiddle + static_cast<std::uint32_t>(i) * 25))->data->size();
-  std::printf("  block reply from the middle         %8.2f us each (%zu bytes)\n", MsSince(t) * 1000 / kReplies, bytes / kReplies);
+  std::printf("  block reply from the middle         %8.2f us each (%zu bytes)\n",
+              MsSince(t) * 1000 / kReplies, bytes / kReplies);
 
   t = Clock::now();
   orvo::test::LockSimProcess sim({"--state", state.Path().string()});
@@ -106,8 +114,8 @@ int main() {
     const std::uint32_t from = kMiddle + static_cast<std::uint32_t>(i) * 25;
     wrong += ExchangeBlock(fd, from) != static_cast<long>(from);
   }
-  std::printf("  block read over the line            %8.2f ms each (%d of %d wrong)\n", MsSince(t) / kExchanges, wrong,
-              kExchanges);
+  std::printf("  block read over the line            %8.2f ms each (%d of %d wrong)\n",
+              MsSince(t) / kExchanges, wrong, kExchanges);
   close(fd);
   sim.Stop();
 

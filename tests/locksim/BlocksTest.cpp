@@ -22,14 +22,15 @@ std::vector<RecordSlot> Slots(const Bytes& reply) {
     const Bytes slot(reply.begin() + static_cast<long>(at), reply.begin() + static_cast<long>(at) + 12);
     if (slot == Bytes(12, 0)) break;
     slots.push_back({static_cast<std::uint32_t>(slot[0] << 16 | slot[1] << 8 | slot[2]),
-                     static_cast<std::uint16_t>(slot[3] << 8 | slot[4]), slot[5], Bytes(slot.begin() + 6, slot.end())});
+                     static_cast<std::uint16_t>(slot[3] << 8 | slot[4]), slot[5],
+                     Bytes(slot.begin() + 6, slot.end())});
   }
   return slots;
 }
 
 Bytes ReadRecords(LockLine& line, std::uint32_t from) {
-  return line.Exchange(CommandFrame(0x83, static_cast<std::uint8_t>(from >> 16), static_cast<std::uint8_t>(from >> 8),
-                                    static_cast<std::uint8_t>(from)),
+  return line.Exchange(CommandFrame(0x83, static_cast<std::uint8_t>(from >> 16),
+                                    static_cast<std::uint8_t>(from >> 8), static_cast<std::uint8_t>(from)),
                        311);
 }
 
@@ -80,7 +81,8 @@ TEST(LockSimBlocks, TwoHundredThirtyUsersComeInBlocksOf50) {
   std::vector<std::uint16_t> ids;
   int seniors = 0, administrators = 0;
   for (;;) {
-    const Bytes reply = line.Exchange(CommandFrame(0x88, static_cast<std::uint8_t>(next >> 8), next & 0xFF, 0), 211);
+    const Bytes reply =
+        line.Exchange(CommandFrame(0x88, static_cast<std::uint8_t>(next >> 8), next & 0xFF, 0), 211);
     ASSERT_EQ(reply.size(), 211u);
     ASSERT_EQ(reply[2], 0xC8);
     ASSERT_EQ(reply[5], 0) << "an empty list is still status 0";

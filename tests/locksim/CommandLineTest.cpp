@@ -32,8 +32,8 @@ TEST(LockSimCommandLine, HelpListsEveryOption) {
   const auto [text, code] = RunToEnd("--help");
   EXPECT_EQ(code, 0);
   for (const char* option : {"--machine-id", "--link", "--state", "--records", "--users", "--seed", "--fault",
-                             "silent", "wrong-code", "short", "bad-time", "--silent-after", "--delay", "--verbose",
-                             "--help", "SIGUSR1", "SIGUSR2"})
+                             "silent", "wrong-code", "short", "bad-time", "--silent-after", "--delay",
+                             "--verbose", "--help", "SIGUSR1", "SIGUSR2"})
     EXPECT_THAT(text, HasSubstr(option));
 }
 
@@ -42,13 +42,14 @@ TEST(LockSimCommandLine, BadOptionsAreRefusedWithAReason) {
     const char* args;
     const char* message;
   };
-  for (const Case& c : {Case{"--colour blue", "unknown option \"--colour\""},
-                        Case{"--machine-id 0", "--machine-id needs a whole number from 1 to 255, not \"0\""},
-                        Case{"--machine-id=256", "--machine-id needs a whole number from 1 to 255"},
-                        Case{"--records many", "--records needs a whole number"},
-                        Case{"--users 65536", "--users needs a whole number from 0 to 65535"},
-                        Case{"--fault loud", "--fault needs silent, wrong-code, short or bad-time, not \"loud\""},
-                        Case{"--delay", "--delay needs a value"}}) {
+  for (const Case& c :
+       {Case{"--colour blue", "unknown option \"--colour\""},
+        Case{"--machine-id 0", "--machine-id needs a whole number from 1 to 255, not \"0\""},
+        Case{"--machine-id=256", "--machine-id needs a whole number from 1 to 255"},
+        Case{"--records many", "--records needs a whole number"},
+        Case{"--users 65536", "--users needs a whole number from 0 to 65535"},
+        Case{"--fault loud", "--fault needs silent, wrong-code, short or bad-time, not \"loud\""},
+        Case{"--delay", "--delay needs a value"}}) {
     SCOPED_TRACE(c.args);
     const auto [text, code] = RunToEnd(c.args);
     EXPECT_EQ(code, 2);
@@ -67,7 +68,8 @@ TEST(LockSimCommandLine, LinkPointsAtTheTerminalAndGoesAtTheEnd) {
     LockLine line(link.string());
     EXPECT_EQ(line.Exchange(CommandFrame(0x80), 22).size(), 22u);
     sim.Stop();
-    EXPECT_TRUE(WIFEXITED(sim.WaitStatus()) && WEXITSTATUS(sim.WaitStatus()) == 0) << "a clean end on SIGTERM";
+    EXPECT_TRUE(WIFEXITED(sim.WaitStatus()) && WEXITSTATUS(sim.WaitStatus()) == 0)
+        << "a clean end on SIGTERM";
   }
   EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
 }
@@ -75,8 +77,11 @@ TEST(LockSimCommandLine, LinkPointsAtTheTerminalAndGoesAtTheEnd) {
 TEST(LockSimCommandLine, LinkNeverReplacesARegularFile) {
   TempDir dir;
   dir.WriteFile("ttyORVO0", "keep me");
-  EXPECT_THAT([&] { LockSimProcess sim({"--link", (dir / "ttyORVO0").string()}); },
-              ::testing::ThrowsMessage<std::runtime_error>(HasSubstr("exists and is not a symlink")));
+  EXPECT_THAT(
+      [&] {
+        LockSimProcess sim({"--link", (dir / "ttyORVO0").string()});
+      },
+      ::testing::ThrowsMessage<std::runtime_error>(HasSubstr("exists and is not a symlink")));
   EXPECT_EQ(dir.ReadFile("ttyORVO0"), "keep me");
 }
 

@@ -52,30 +52,40 @@ TEST_F(CommandRepliesTest, EveryCommandAnswersWithItsExactBytes) {
        reply(0x81, 0, 0, 0, Bytes{0x01, 0x2C, 0} + FixtureFinger())},
       {"fingerprint of a user without one", CommandFrame(0x81, 0x01, 0x2D, 1),
        reply(0x81, 0, 0, 0, Padded({0x01, 0x2D, 2}, 341))},
-      {"fingerprint of an unknown user", CommandFrame(0x81, 0x00, 0x04, 1), reply(0x81, 0, 0, 5, Bytes(341, 0))},
+      {"fingerprint of an unknown user", CommandFrame(0x81, 0x00, 0x04, 1),
+       reply(0x81, 0, 0, 5, Bytes(341, 0))},
       {"records from 0", CommandFrame(0x83, 0, 0, 0),
        reply(0x83, 0, 3, 0, Padded(kSlot5 + kSlot100000 + kSlot100001, 300))},
       {"records from 6: the next number up", CommandFrame(0x83, 0, 0, 6),
        reply(0x83, 0, 2, 0, Padded(kSlot100000 + kSlot100001, 300))},
-      {"records from 100001", CommandFrame(0x83, 0x01, 0x86, 0xA1), reply(0x83, 0, 1, 0, Padded(kSlot100001, 300))},
+      {"records from 100001", CommandFrame(0x83, 0x01, 0x86, 0xA1),
+       reply(0x83, 0, 1, 0, Padded(kSlot100001, 300))},
       {"records after the last", CommandFrame(0x83, 0x01, 0x86, 0xA2), reply(0x83, 0, 0, 11, Bytes(300, 0))},
-      {"users from 0", CommandFrame(0x88, 0, 0, 0), reply(0x88, 0, 3, 0, Padded(kUser3 + kUser300 + kUser301, 200))},
+      {"users from 0", CommandFrame(0x88, 0, 0, 0),
+       reply(0x88, 0, 3, 0, Padded(kUser3 + kUser300 + kUser301, 200))},
       {"users from 4", CommandFrame(0x88, 0, 4, 0), reply(0x88, 0, 2, 0, Padded(kUser300 + kUser301, 200))},
       {"users after the last", CommandFrame(0x88, 0x01, 0x2E, 0), reply(0x88, 0, 0, 0, Bytes(200, 0))},
-      {"periods of the whole lock", CommandFrame(0xA5, 0, 0, 0), reply(0xA5, 0, 0, 0, Bytes{0, 0} + kLockPeriods)},
+      {"periods of the whole lock", CommandFrame(0xA5, 0, 0, 0),
+       reply(0xA5, 0, 0, 0, Bytes{0, 0} + kLockPeriods)},
       {"periods of user 300", CommandFrame(0xA5, 0x01, 0x2C, 0),
        reply(0xA5, 0, 0, 0, Bytes{0x01, 0x2C} + kUser300Periods)},
-      {"periods never set", CommandFrame(0xA5, 0x00, 0x03, 0), reply(0xA5, 0, 0, 0, Padded({0x00, 0x03}, 20))},
+      {"periods never set", CommandFrame(0xA5, 0x00, 0x03, 0),
+       reply(0xA5, 0, 0, 0, Padded({0x00, 0x03}, 20))},
       {"periods of an unused id", CommandFrame(0xA5, 0x00, 0x04, 0), reply(0xA5, 0, 0, 10, Bytes(20, 0))},
       {"delete an unknown user", CommandFrame(0x82, 0x00, 0x04, 7), ExpectedReply(0x82, 0, 0, 5)},
-      {"periods for an unused id", DataFrame(0x95, Bytes{0x00, 0x04} + kLockPeriods), ExpectedReply(0x95, 0, 0, 10)},
-      {"a period with hour 24", DataFrame(0x95, Bytes{0, 3} + Padded({24, 0, 0}, 18)), ExpectedReply(0x95, 0, 0, 9)},
-      {"a period with minute 60", DataFrame(0x95, Bytes{0, 3} + Padded({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 60}, 18)),
+      {"periods for an unused id", DataFrame(0x95, Bytes{0x00, 0x04} + kLockPeriods),
+       ExpectedReply(0x95, 0, 0, 10)},
+      {"a period with hour 24", DataFrame(0x95, Bytes{0, 3} + Padded({24, 0, 0}, 18)),
        ExpectedReply(0x95, 0, 0, 9)},
-      {"a period with second 60", DataFrame(0x95, Bytes{0, 0} + Padded({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 60}, 18)),
+      {"a period with minute 60",
+       DataFrame(0x95, Bytes{0, 3} + Padded({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 60}, 18)),
+       ExpectedReply(0x95, 0, 0, 9)},
+      {"a period with second 60",
+       DataFrame(0x95, Bytes{0, 0} + Padded({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 60}, 18)),
        ExpectedReply(0x95, 0, 0, 9)},
       {"a clock of month 13", DataFrame(0x93, {5, 9, 13, 1, 14, 30, 0}), ExpectedReply(0x93, 0, 0, 1)},
-      {"a second enrolment frame out of turn", CommandFrame(0x8A, 0, 0, 0, 1, 0xF5), ExpectedReply(0x8A, 0, 0, 1)},
+      {"a second enrolment frame out of turn", CommandFrame(0x8A, 0, 0, 0, 1, 0xF5),
+       ExpectedReply(0x8A, 0, 0, 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,7 +136,8 @@ TEST_F(CommandRepliesTest, PeriodsAreWrittenAndReadBackForAUserAndTheWholeLock) 
 TEST_F(CommandRepliesTest, ErasingRecords) {
   // A number other than 0 erases the records before it.
   EXPECT_EQ(line_.Exchange(CommandFrame(0x84, 0x01, 0x86, 0xA1), 8), ExpectedReply(0x84, 0, 2, 0));
-  EXPECT_EQ(line_.Exchange(CommandFrame(0x83, 0, 0, 0), 311), ExpectedReply(0x83, 0, 1, 0, Padded(kSlot100001, 300)));
+  EXPECT_EQ(line_.Exchange(CommandFrame(0x83, 0, 0, 0), 311),
+            ExpectedReply(0x83, 0, 1, 0, Padded(kSlot100001, 300)));
   // 0 erases the log; bytes 3-4 say how many went.
   EXPECT_EQ(line_.Exchange(CommandFrame(0x84, 0, 0, 0), 8), ExpectedReply(0x84, 0, 1, 0));
   EXPECT_EQ(line_.Exchange(CommandFrame(0x83, 0, 0, 0), 311)[5], 11);

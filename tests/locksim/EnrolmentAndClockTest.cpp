@@ -43,7 +43,8 @@ TEST_F(EnrolmentTest, AnExistingUserWithoutAFingerprintGetsOneAndKeepsTheRest) {
   EXPECT_EQ(Enrol(line_, 3, 0)[2][5], 0);
   const Bytes password = line_.Exchange(CommandFrame(0x81, 0x00, 0x03, 0), 21);
   EXPECT_EQ(password[11], 1) << "still an administrator";
-  EXPECT_EQ(Bytes(password.begin() + 14, password.begin() + 18), (Bytes{0x00, 0x01, 0xE2, 0x40})) << "password kept";
+  EXPECT_EQ(Bytes(password.begin() + 14, password.begin() + 18), (Bytes{0x00, 0x01, 0xE2, 0x40}))
+      << "password kept";
 }
 
 TEST_F(EnrolmentTest, RefusalsReachTheThirdReply) {

@@ -14,7 +14,8 @@ namespace {
 
 bool IsValidTime(const Bytes& t) {
   static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return t[1] >= 1 && t[1] <= 12 && t[2] >= 1 && t[2] <= kDays[t[1] - 1] && t[3] <= 23 && t[4] <= 59 && t[5] <= 59;
+  return t[1] >= 1 && t[1] <= 12 && t[2] >= 1 && t[2] <= kDays[t[1] - 1] && t[3] <= 23 && t[4] <= 59 &&
+         t[5] <= 59;
 }
 
 TEST(LockSimFaults, SilentAnswersNothing) {
@@ -44,7 +45,8 @@ TEST(LockSimFaults, ShortSendsOnlyTheFirstPartOfEachReply) {
     Bytes frame;
     std::size_t full;
   };
-  for (const Case& c : {Case{CommandFrame(0x80), 22}, Case{CommandFrame(0x83, 0, 0, 1), 311}, Case{CommandFrame(0x8C), 8}}) {
+  for (const Case& c :
+       {Case{CommandFrame(0x80), 22}, Case{CommandFrame(0x83, 0, 0, 1), 311}, Case{CommandFrame(0x8C), 8}}) {
     line.Send(c.frame);
     const Bytes got = line.Drain();
     EXPECT_GT(got.size(), 0u);

@@ -22,11 +22,13 @@ std::string WriteFixtureLock(const TempDir& dir, const std::string& name) {
                 "# a hand-written lock\n"
                 "clock-offset 0\n"
                 "user 3 1 7 123456 -\n"
-                "user 300 0 15 42 " + fingerHex + "\n"
-                "user 301 2 1 0 -\n"
-                "period 0 08:00:00-12:00:00 13:30:00-18:00:00 00:00:00-00:00:00\n"
-                "period 300 07:30:00-11:30:00 12:00:00-17:45:30 20:00:00-23:59:59\n"
-                "end\n");
+                "user 300 0 15 42 " +
+                    fingerHex +
+                    "\n"
+                    "user 301 2 1 0 -\n"
+                    "period 0 08:00:00-12:00:00 13:30:00-18:00:00 00:00:00-00:00:00\n"
+                    "period 300 07:30:00-11:30:00 12:00:00-17:45:30 20:00:00-23:59:59\n"
+                    "end\n");
   dir.WriteFile(name + ".records",
                 "orvo-locksim-records 1\n"
                 "count 3\n"

@@ -44,7 +44,8 @@ Bytes ExpectedReply(std::uint8_t code, std::uint8_t b3, std::uint8_t b4, std::ui
   return r;
 }
 
-Bytes ExpectedReply(std::uint8_t code, std::uint8_t b3, std::uint8_t b4, std::uint8_t status, const Bytes& data) {
+Bytes ExpectedReply(std::uint8_t code, std::uint8_t b3, std::uint8_t b4, std::uint8_t status,
+                    const Bytes& data) {
   Bytes r = ExpectedReply(code, b3, b4, status);
   r.push_back(0xF6);
   r.insert(r.end(), data.begin(), data.end());

@@ -24,7 +24,8 @@ Bytes DataFrame(std::uint8_t code, const Bytes& data, std::uint8_t machineId = 1
 // bytes 1-5, F6; followed by the data block (F6, data, XOR of the data, F6)
 // when the command returns data.
 Bytes ExpectedReply(std::uint8_t code, std::uint8_t b3, std::uint8_t b4, std::uint8_t status);
-Bytes ExpectedReply(std::uint8_t code, std::uint8_t b3, std::uint8_t b4, std::uint8_t status, const Bytes& data);
+Bytes ExpectedReply(std::uint8_t code, std::uint8_t b3, std::uint8_t b4, std::uint8_t status,
+                    const Bytes& data);
 
 std::string Hex(const Bytes& bytes);
 

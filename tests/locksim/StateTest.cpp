@@ -29,7 +29,7 @@ TEST(LockSimState, ChangesSurviveARestart) {
   {
     LockSimProcess sim({"--state", state});
     LockLine line(sim.PtyPath());
-    ASSERT_EQ(line.Exchange(CommandFrame(0x82, 0x00, 0x03, 7), 8)[5], 0);          // user 3 goes
+    ASSERT_EQ(line.Exchange(CommandFrame(0x82, 0x00, 0x03, 7), 8)[5], 0);         // user 3 goes
     ASSERT_EQ(line.Exchange(DataFrame(0x95, Bytes{0x01, 0x2D} + set), 8)[5], 0);  // periods of 301
     ASSERT_EQ(line.Exchange(CommandFrame(0x84, 0, 0, 6), 8)[4], 1);               // record 5 goes
     // Killed rather than stopped: every change must be on disk already.
@@ -37,9 +37,11 @@ TEST(LockSimState, ChangesSurviveARestart) {
   }
   LockSimProcess sim({"--state", state, "--records", "500", "--users", "50"});
   LockLine line(sim.PtyPath());
-  EXPECT_EQ(line.Exchange(CommandFrame(0x88, 0, 0, 0), 211)[4], 2) << "users 300 and 301; the sample options are ignored";
+  EXPECT_EQ(line.Exchange(CommandFrame(0x88, 0, 0, 0), 211)[4], 2)
+      << "users 300 and 301; the sample options are ignored";
   EXPECT_EQ(line.Exchange(CommandFrame(0x81, 0x00, 0x03, 0), 21)[5], 5);
-  EXPECT_EQ(line.Exchange(CommandFrame(0xA5, 0x01, 0x2D, 0), 31), ExpectedReply(0xA5, 0, 0, 0, Bytes{0x01, 0x2D} + set));
+  EXPECT_EQ(line.Exchange(CommandFrame(0xA5, 0x01, 0x2D, 0), 31),
+            ExpectedReply(0xA5, 0, 0, 0, Bytes{0x01, 0x2D} + set));
   const Bytes records = line.Exchange(CommandFrame(0x83, 0, 0, 0), 311);
   EXPECT_EQ(records[4], 2);
   EXPECT_EQ(records[11], 0xA0) << "the first record left is 100000";
@@ -93,20 +95,29 @@ TEST(LockSimState, AFileThatCannotBeReadIsRefusedAndLeftAsItIs) {
   };
   const std::vector<Case> cases = {
       {"another kind of file", "hello\n", "", "lock.state:1: not a lock state file"},
-      {"a newer version", "orvo-locksim-state 2\nend\n", "", "lock.state:1: version 2 of a lock state file is not known"},
-      {"cut short", "orvo-locksim-state 1\nuser 3 1 7 1 -\n", "", "lock.state:2: the file ends without its \"end\" line"},
-      {"user type 0", "orvo-locksim-state 1\nuser 3 1 0 1 -\nend\n", "", "lock.state:2: the user type must be a whole number from 1 to 15"},
-      {"a short fingerprint", "orvo-locksim-state 1\nuser 3 1 1 1 abcd\nend\n", "", "lock.state:2: a fingerprint is"},
-      {"a period of hour 24", "orvo-locksim-state 1\nperiod 0 24:00:00-12:00:00 00:00:00-00:00:00 00:00:00-00:00:00\nend\n", "",
+      {"a newer version", "orvo-locksim-state 2\nend\n", "",
+       "lock.state:1: version 2 of a lock state file is not known"},
+      {"cut short", "orvo-locksim-state 1\nuser 3 1 7 1 -\n", "",
+       "lock.state:2: the file ends without its \"end\" line"},
+      {"user type 0", "orvo-locksim-state 1\nuser 3 1 0 1 -\nend\n", "",
+       "lock.state:2: the user type must be a whole number from 1 to 15"},
+      {"a short fingerprint", "orvo-locksim-state 1\nuser 3 1 1 1 abcd\nend\n", "",
+       "lock.state:2: a fingerprint is"},
+      {"a period of hour 24",
+       "orvo-locksim-state 1\nperiod 0 24:00:00-12:00:00 00:00:00-00:00:00 00:00:00-00:00:00\nend\n", "",
        "lock.state:2: a period holds an hour above 23"},
-      {"periods of an unknown user", "orvo-locksim-state 1\nperiod 9 08:00:00-12:00:00 00:00:00-00:00:00 00:00:00-00:00:00\nend\n", "",
+      {"periods of an unknown user",
+       "orvo-locksim-state 1\nperiod 9 08:00:00-12:00:00 00:00:00-00:00:00 00:00:00-00:00:00\nend\n", "",
        "lock.state:2: a period for user 9"},
-      {"an unknown keyword", "orvo-locksim-state 1\ncolour blue\nend\n", "", "lock.state:2: unknown keyword \"colour\""},
-      {"records out of order", "", "orvo-locksim-records 1\ncount 2\n5 1 1 2009-05-01 14:30:00\n4 1 1 2009-05-01 14:30:00\nend\n",
+      {"an unknown keyword", "orvo-locksim-state 1\ncolour blue\nend\n", "",
+       "lock.state:2: unknown keyword \"colour\""},
+      {"records out of order", "",
+       "orvo-locksim-records 1\ncount 2\n5 1 1 2009-05-01 14:30:00\n4 1 1 2009-05-01 14:30:00\nend\n",
        "lock.state.records:4: record numbers must rise"},
       {"a record of month 13", "", "orvo-locksim-records 1\ncount 1\n5 1 1 2009-13-01 14:30:00\nend\n",
        "lock.state.records:3: \"2009-13-01 14:30:00\" is not a date and time"},
-      {"a record count that does not match", "", "orvo-locksim-records 1\ncount 2\n5 1 1 2009-05-01 14:30:00\nend\n",
+      {"a record count that does not match", "",
+       "orvo-locksim-records 1\ncount 2\n5 1 1 2009-05-01 14:30:00\nend\n",
        "lock.state.records:4: the count line says 2 records, the file holds 1"},
       {"a record log cut short", "", "orvo-locksim-records 1\ncount 1\n5 1 1 2009-05-01 14:30:00\n",
        "lock.state.records:3: the file ends without its \"end\" line"},
@@ -117,7 +128,8 @@ TEST(LockSimState, AFileThatCannotBeReadIsRefusedAndLeftAsItIs) {
     const std::string state = WriteFixtureLock(dir);
     if (!c.settings.empty()) dir.WriteFile("lock.state", c.settings);
     if (!c.records.empty()) dir.WriteFile("lock.state.records", c.records);
-    const std::string settingsBefore = dir.ReadFile("lock.state"), recordsBefore = dir.ReadFile("lock.state.records");
+    const std::string settingsBefore = dir.ReadFile("lock.state"),
+                      recordsBefore = dir.ReadFile("lock.state.records");
     try {
       LockSimProcess sim({"--state", state, "--records", "10"});
       ADD_FAILURE() << "started with a broken state";
@@ -134,8 +146,11 @@ TEST(LockSimState, AMissingRecordLogIsAnError) {
   TempDir dir;
   const std::string state = WriteFixtureLock(dir);
   fs::remove(state + ".records");
-  EXPECT_THAT([&] { LockSimProcess sim({"--state", state}); },
-              ::testing::ThrowsMessage<std::runtime_error>(HasSubstr("lock.state.records: the record log of")));
+  EXPECT_THAT(
+      [&] {
+        LockSimProcess sim({"--state", state});
+      },
+      ::testing::ThrowsMessage<std::runtime_error>(HasSubstr("lock.state.records: the record log of")));
 }
 
 // The in-memory form and the text form carry the same lock.

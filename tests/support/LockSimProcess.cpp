@@ -162,8 +162,7 @@ void LockSimProcess::Stop() {
   if (pid_ > 0 && !Reap(false)) {
     kill(pid_, SIGTERM);
     const auto deadline = Clock::now() + kStopTimeout;
-    while (!Reap(false) && Clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (!Reap(false) && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (!Reap(false)) {
       kill(pid_, SIGKILL);
       Reap(true);

@@ -12,10 +12,13 @@ namespace {
 // has to notice.
 void SpoilTime(std::uint8_t* t, unsigned variant) {
   switch (variant % 4) {
-    case 0: t[1] = 13; break;              // month 13
-    case 1: t[1] = 4; t[2] = 31; break;    // 31 April
-    case 2: t[3] = 24; break;              // hour 24
-    default: t[4] = 60; break;             // minute 60
+    case 0: t[1] = 13; break;  // month 13
+    case 1:
+      t[1] = 4;
+      t[2] = 31;
+      break;                    // 31 April
+    case 2: t[3] = 24; break;   // hour 24
+    default: t[4] = 60; break;  // minute 60
   }
 }
 
@@ -30,14 +33,9 @@ void SpoilTimes(Reply& r) {
         SpoilTime(&d[at + 6], d[at + 2]);  // by the record number's low byte
       }
       break;
-    case code::kReadDateTime:
-      SpoilTime(&d[1], 0);
-      break;
-    case code::kWakeUp:
-      SpoilTime(&d[5], 0);
-      break;
-    default:
-      break;
+    case code::kReadDateTime: SpoilTime(&d[1], 0); break;
+    case code::kWakeUp: SpoilTime(&d[5], 0); break;
+    default: break;
   }
 }
 

@@ -32,17 +32,15 @@ std::optional<Frame> FrameReader::Next() {
   while (!buffer_.empty()) {
     std::size_t size = 0;
     switch (CheckAtStart(size)) {
-      case Check::kIncomplete:
-        return std::nullopt;
-      case Check::kInvalid:
-        buffer_.erase(buffer_.begin());
-        continue;
+      case Check::kIncomplete: return std::nullopt;
+      case Check::kInvalid: buffer_.erase(buffer_.begin()); continue;
       case Check::kValid: {
         Frame f;
         f.machineId = buffer_[1];
         f.code = buffer_[2];
         f.params = {buffer_[3], buffer_[4], buffer_[5]};
-        if (size > kHeaderSize) f.data.assign(buffer_.begin() + 9, buffer_.begin() + static_cast<long>(size) - 2);
+        if (size > kHeaderSize)
+          f.data.assign(buffer_.begin() + 9, buffer_.begin() + static_cast<long>(size) - 2);
         buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<long>(size));
         return f;
       }

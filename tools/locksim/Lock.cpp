@@ -28,7 +28,9 @@ Reply WithData(std::uint8_t code, std::uint8_t status, Bytes data, std::size_t s
   return Reply{code, value, status, std::move(data)};
 }
 
-std::uint16_t Saturate16(std::size_t n) { return static_cast<std::uint16_t>(std::min<std::size_t>(n, 0xFFFF)); }
+std::uint16_t Saturate16(std::size_t n) {
+  return static_cast<std::uint16_t>(std::min<std::size_t>(n, 0xFFFF));
+}
 
 }  // namespace
 
@@ -107,8 +109,10 @@ Reply Lock::ReadRecord(const Frame& f) const {
   const std::uint32_t from = f.Param24();
   auto it = std::lower_bound(log.begin(), log.end(), from,
                              [](const Record& r, std::uint32_t n) { return r.number < n; });
-  const std::size_t count = std::min<std::size_t>(reply_size::kRecordsPerBlock, static_cast<std::size_t>(log.end() - it));
-  if (count == 0) return WithData(f.code, status::kNoRecord, {}, reply_size::kRecordSlot * reply_size::kRecordsPerBlock);
+  const std::size_t count =
+      std::min<std::size_t>(reply_size::kRecordsPerBlock, static_cast<std::size_t>(log.end() - it));
+  if (count == 0)
+    return WithData(f.code, status::kNoRecord, {}, reply_size::kRecordSlot * reply_size::kRecordsPerBlock);
   Bytes d;
   d.reserve(reply_size::kRecordSlot * reply_size::kRecordsPerBlock);
   for (std::size_t i = 0; i < count; ++i, ++it) {
@@ -171,7 +175,8 @@ Reply Lock::ReadUserInfo(const Frame& f) const {
 // an ordinary user). A second or third frame out of turn fails with 1.
 Reply Lock::RegFinger(const Frame& f) {
   if (f.code == code::kRegFinger1) {
-    enrolment_ = Enrolment{f.Param16(), static_cast<std::uint8_t>(f.params[2] - 8), 1, EnrolmentRefusal(f.Param16())};
+    enrolment_ =
+        Enrolment{f.Param16(), static_cast<std::uint8_t>(f.params[2] - 8), 1, EnrolmentRefusal(f.Param16())};
     return HeaderOnly(f.code, enrolment_->refusal);
   }
 

@@ -14,14 +14,14 @@ namespace orvo::locksim {
 // Reply data sizes, fixed per command: a refusal sends a block of zeros of
 // the same size, so every reply to a command has the same length.
 namespace reply_size {
-constexpr std::size_t kWakeUp = 11;         // record count (3), user count (2), clock (6)
+constexpr std::size_t kWakeUp = 11;  // record count (3), user count (2), clock (6)
 constexpr std::size_t kPassword = 10;
 constexpr std::size_t kFinger = 3 + kFingerDataSize;
 constexpr std::size_t kRecordSlot = 12;
 constexpr std::size_t kRecordsPerBlock = 25;
 constexpr std::size_t kUserEntry = 4;
 constexpr std::size_t kUsersPerBlock = 50;
-constexpr std::size_t kDateTime = 7;        // weekday + lock time
+constexpr std::size_t kDateTime = 7;  // weekday + lock time
 constexpr std::size_t kPeriod = 2 + kPeriodSetSize;
 }  // namespace reply_size
 

@@ -66,10 +66,10 @@ bool IsValidPeriodSet(const PeriodSet& set);
 std::vector<std::uint8_t> ScannedFinger(std::uint64_t seed);
 
 struct LockState {
-  std::vector<Record> records;  // ascending record numbers, no two alike
-  std::map<std::uint16_t, User> users;  // ids 1 to 65535
+  std::vector<Record> records;                 // ascending record numbers, no two alike
+  std::map<std::uint16_t, User> users;         // ids 1 to 65535
   std::map<std::uint16_t, PeriodSet> periods;  // 0 = the whole lock
-  std::int64_t clockOffset = 0;  // seconds ahead of the PC's clock
+  std::int64_t clockOffset = 0;                // seconds ahead of the PC's clock
 
   friend bool operator==(const LockState&, const LockState&) = default;
 };

@@ -29,9 +29,7 @@ std::optional<LockTime> ToLockTime(const CivilDateTime& t) {
 
 bool IsValid(const LockTime& t) { return IsValidDateTime(ToCivil(t)); }
 
-std::int64_t ToSeconds(const CivilDateTime& t) {
-  return std::llround(ToDateTimeValue(t) * 86400.0);
-}
+std::int64_t ToSeconds(const CivilDateTime& t) { return std::llround(ToDateTimeValue(t) * 86400.0); }
 
 CivilDateTime FromSeconds(std::int64_t seconds) {
   // Whole days and the second of the day separately, so no rounding can
@@ -50,8 +48,7 @@ CivilDateTime LocalNow() {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-          std::min(tm.tm_sec, 59), 0};
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, std::min(tm.tm_sec, 59), 0};
 }
 
 LockTime ClockTime(std::int64_t offsetSeconds) {

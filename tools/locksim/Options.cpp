@@ -21,9 +21,10 @@ std::uint64_t Number(const std::string& option, const std::string& text, std::ui
 }
 
 Fault FaultKind(const std::string& text) {
-  static const std::map<std::string, Fault> kKinds = {
-      {"silent", Fault::kSilent}, {"wrong-code", Fault::kWrongCode},
-      {"short", Fault::kShort},   {"bad-time", Fault::kBadTime}};
+  static const std::map<std::string, Fault> kKinds = {{"silent", Fault::kSilent},
+                                                      {"wrong-code", Fault::kWrongCode},
+                                                      {"short", Fault::kShort},
+                                                      {"bad-time", Fault::kBadTime}};
   const auto it = kKinds.find(text);
   if (it == kKinds.end())
     throw UsageError("--fault needs silent, wrong-code, short or bad-time, not \"" + text + "\"");
@@ -38,10 +39,12 @@ Options ParseOptions(int argc, const char* const* argv) {
   Options o;
   using Setter = std::function<void(const std::string& option, const std::string& value)>;
   const std::map<std::string, Setter> withValue = {
-      {"--machine-id", [&](auto& n, auto& v) { o.machineId = static_cast<std::uint8_t>(Number(n, v, 1, 255)); }},
+      {"--machine-id",
+       [&](auto& n, auto& v) { o.machineId = static_cast<std::uint8_t>(Number(n, v, 1, 255)); }},
       {"--link", [&](auto&, auto& v) { o.link = v; }},
       {"--state", [&](auto&, auto& v) { o.stateFile = v; }},
-      {"--records", [&](auto& n, auto& v) { o.records = static_cast<std::uint32_t>(Number(n, v, 0, kMaxRecordNumber)); }},
+      {"--records",
+       [&](auto& n, auto& v) { o.records = static_cast<std::uint32_t>(Number(n, v, 0, kMaxRecordNumber)); }},
       {"--users", [&](auto& n, auto& v) { o.users = static_cast<std::uint32_t>(Number(n, v, 0, 65535)); }},
       {"--seed", [&](auto& n, auto& v) { o.seed = Number(n, v, 0, UINT64_MAX); }},
       {"--fault", [&](auto&, auto& v) { o.faults.push_back(FaultKind(v)); }},

@@ -13,8 +13,8 @@ enum class Fault { kSilent, kWrongCode, kShort, kBadTime };
 
 struct Options {
   std::uint8_t machineId = 1;
-  std::string link;         // symlink to the pseudo-terminal, when given
-  std::string stateFile;    // load from and save to, when given
+  std::string link;           // symlink to the pseudo-terminal, when given
+  std::string stateFile;      // load from and save to, when given
   std::uint32_t records = 0;  // sample lock size, when no state exists yet
   std::uint32_t users = 0;
   std::uint64_t seed = 1;

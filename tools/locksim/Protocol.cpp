@@ -12,21 +12,16 @@ std::uint8_t MarkerFor(std::uint8_t commandCode) {
   switch (commandCode) {
     case code::kRegFinger1:
     case code::kRegFinger2:
-    case code::kRegFinger3:
-      return kEnrolMarker;
-    default:
-      return kMarker;
+    case code::kRegFinger3: return kEnrolMarker;
+    default: return kMarker;
   }
 }
 
 std::optional<std::size_t> DataBlockSize(std::uint8_t commandCode) {
   switch (commandCode) {
-    case code::kSetDateTime:
-      return 7;  // weekday + lock time
-    case code::kSetPeriod:
-      return 20;  // user id + period set
-    default:
-      return std::nullopt;
+    case code::kSetDateTime: return 7;  // weekday + lock time
+    case code::kSetPeriod: return 20;   // user id + period set
+    default: return std::nullopt;
   }
 }
 

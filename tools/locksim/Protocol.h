@@ -25,7 +25,7 @@ constexpr std::uint8_t kReplyCodeOffset = 0x40;
 constexpr std::size_t kHeaderSize = 8;
 
 namespace code {
-constexpr std::uint8_t kWakeUp = 0x80;  // also the end frame (parameter byte 5 = 1)
+constexpr std::uint8_t kWakeUp = 0x80;   // also the end frame (parameter byte 5 = 1)
 constexpr std::uint8_t kReadReg = 0x81;  // byte 5: 0 password, 1 fingerprint
 constexpr std::uint8_t kDeleteReg = 0x82;
 constexpr std::uint8_t kReadRecord = 0x83;
@@ -80,8 +80,8 @@ struct Frame {
 
 // What the lock answers, before it is put into bytes.
 struct Reply {
-  std::uint8_t code = 0;     // the command code; the reply carries code + 0x40
-  std::uint16_t value = 0;   // reply bytes 3 and 4
+  std::uint8_t code = 0;    // the command code; the reply carries code + 0x40
+  std::uint16_t value = 0;  // reply bytes 3 and 4
   std::uint8_t status = status::kOk;
   std::optional<Bytes> data;  // the data block's data bytes
 };

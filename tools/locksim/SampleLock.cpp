@@ -67,8 +67,8 @@ void AddPeriods(LockState& state, Random& rnd) {
   for (const auto& [id, user] : state.users) {
     if (id % 10 != 3) continue;
     const auto start = static_cast<std::uint8_t>(6 + rnd.Below(4));
-    state.periods[id] = {start, 30, 0, 12, 0, 0, 13, 0, 0, static_cast<std::uint8_t>(17 + rnd.Below(4)), 0, 0,
-                         20, 0, 0, 22, 0, 0};
+    state.periods[id] = {start, 30, 0,  12, 0, 0,  13, 0, 0, static_cast<std::uint8_t>(17 + rnd.Below(4)),
+                         0,     0,  20, 0,  0, 22, 0,  0};
   }
 }
 
@@ -88,11 +88,12 @@ void AddRecords(LockState& state, std::uint32_t records, std::uint32_t users, co
     Record r;
     r.number = i + 1;
     const bool former = users == 0 || rnd.Below(100) < 3;
-    r.userId = static_cast<std::uint16_t>(former ? std::min<std::uint32_t>(users + 1 + rnd.Below(kFormerUsers), 65535)
-                                                 : 1 + rnd.Below(users));
+    r.userId = static_cast<std::uint16_t>(
+        former ? std::min<std::uint32_t>(users + 1 + rnd.Below(kFormerUsers), 65535) : 1 + rnd.Below(users));
     r.openType = OpenType(rnd);
     const std::int64_t m = moments[i];
-    r.time = *ToLockTime(FromSeconds(days[static_cast<std::size_t>(m / kDaySpan)] + kDayStart + m % kDaySpan));
+    r.time =
+        *ToLockTime(FromSeconds(days[static_cast<std::size_t>(m / kDaySpan)] + kDayStart + m % kDaySpan));
     state.records.push_back(r);
   }
 }

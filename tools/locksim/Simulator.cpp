@@ -103,7 +103,8 @@ void Simulator::ReadLine() {
   std::uint8_t buf[4096];
   const ssize_t n = read(pty_.MasterFd(), buf, sizeof buf);
   if (n <= 0) return;
-  if (options_.verbose) std::fprintf(stderr, "locksim: in  %s\n", Hex(buf, static_cast<std::size_t>(n)).c_str());
+  if (options_.verbose)
+    std::fprintf(stderr, "locksim: in  %s\n", Hex(buf, static_cast<std::size_t>(n)).c_str());
   reader_.Feed(buf, static_cast<std::size_t>(n));
   while (auto frame = reader_.Next()) OnFrame(*frame);
 }

@@ -116,9 +116,12 @@ LockTime ParseLockTime(std::string_view date, std::string_view clock, const Line
   const int month = date.size() == 10 && date[4] == '-' ? TwoDigits(date, 5) : -1;
   const int day = date.size() == 10 && date[7] == '-' ? TwoDigits(date, 8) : -1;
   if (century < 0 || yy < 0 || month < 0 || day < 0 || !ParseClock(clock, hms))
-    reader.Fail("a time must read yyyy-mm-dd hh:mm:ss, not \"" + std::string(date) + " " + std::string(clock) + "\"");
+    reader.Fail("a time must read yyyy-mm-dd hh:mm:ss, not \"" + std::string(date) + " " +
+                std::string(clock) + "\"");
   const auto t = ToLockTime({century * 100 + yy, month, day, hms[0], hms[1], hms[2], 0});
-  if (!t) reader.Fail("\"" + std::string(date) + " " + std::string(clock) + "\" is not a date and time from 2000 to 2255");
+  if (!t)
+    reader.Fail("\"" + std::string(date) + " " + std::string(clock) +
+                "\" is not a date and time from 2000 to 2255");
   return *t;
 }
 
@@ -156,7 +159,8 @@ std::vector<std::uint8_t> ParseHex(std::string_view hex, const LineReader& reade
   for (std::size_t i = 0; i < out.size(); ++i) {
     unsigned v = 0;
     const auto [end, ec] = std::from_chars(hex.data() + 2 * i, hex.data() + 2 * i + 2, v, 16);
-    if (ec != std::errc() || end != hex.data() + 2 * i + 2) reader.Fail("a fingerprint holds a character that is not hexadecimal");
+    if (ec != std::errc() || end != hex.data() + 2 * i + 2)
+      reader.Fail("a fingerprint holds a character that is not hexadecimal");
     out[i] = static_cast<std::uint8_t>(v);
   }
   return out;
@@ -206,7 +210,8 @@ std::string FormatSettings(const LockState& state) {
   out.push_back('\n');
   for (const auto& [id, u] : state.users) {
     out.append("user ");
-    for (std::int64_t v : {std::int64_t{id}, std::int64_t{u.limit}, std::int64_t{u.type}, std::int64_t{u.password}}) {
+    for (std::int64_t v :
+         {std::int64_t{id}, std::int64_t{u.limit}, std::int64_t{u.type}, std::int64_t{u.password}}) {
       AppendNumber(out, v);
       out.push_back(' ');
     }
@@ -279,19 +284,23 @@ void ParseSettings(std::string_view text, const std::string& source, LockState& 
       u.password = static_cast<std::uint32_t>(f.Number("the password number", 0, 0xFFFFFFFFLL));
       const std::string_view finger = f.Word("the fingerprint");
       if (finger != "-") u.finger = ParseHex(finger, lines);
-      if (!state.users.emplace(id, std::move(u)).second) lines.Fail("user " + std::to_string(id) + " appears twice");
+      if (!state.users.emplace(id, std::move(u)).second)
+        lines.Fail("user " + std::to_string(id) + " appears twice");
     } else if (key == "period") {
       const auto id = static_cast<std::uint16_t>(f.Number("the period's user id", 0, 65535));
       PeriodSet set{};
       for (std::size_t i = 0; i < set.size(); i += 6) {
         const std::string_view p = f.Word("a period");
-        if (p.size() != 17 || p[8] != '-' || !ParseClock(p.substr(0, 8), &set[i]) || !ParseClock(p.substr(9), &set[i + 3]))
+        if (p.size() != 17 || p[8] != '-' || !ParseClock(p.substr(0, 8), &set[i]) ||
+            !ParseClock(p.substr(9), &set[i + 3]))
           lines.Fail("a period must read hh:mm:ss-hh:mm:ss, not \"" + std::string(p) + "\"");
       }
-      if (!IsValidPeriodSet(set)) lines.Fail("a period holds an hour above 23 or a minute or second above 59");
+      if (!IsValidPeriodSet(set))
+        lines.Fail("a period holds an hour above 23 or a minute or second above 59");
       if (id != 0 && state.users.count(id) == 0)
         lines.Fail("a period for user " + std::to_string(id) + ", who is not listed before it");
-      if (!state.periods.emplace(id, set).second) lines.Fail("the periods of " + std::to_string(id) + " appear twice");
+      if (!state.periods.emplace(id, set).second)
+        lines.Fail("the periods of " + std::to_string(id) + " appear twice");
     } else {
       lines.Fail("unknown keyword \"" + std::string(key) + "\"");
     }
@@ -330,7 +339,8 @@ void ParseRecords(std::string_view text, const std::string& source, std::vector<
   }
   if (line != "end") lines.Fail("the file ends without its \"end\" line; it may have been cut short");
   if (records.size() != count)
-    lines.Fail("the count line says " + std::to_string(count) + " records, the file holds " + std::to_string(records.size()));
+    lines.Fail("the count line says " + std::to_string(count) + " records, the file holds " +
+               std::to_string(records.size()));
   if (lines.Next(line)) lines.Fail("text after the \"end\" line");
 }
 
