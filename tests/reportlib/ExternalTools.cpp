@@ -37,11 +37,16 @@ QString PdfText(const QString& file) { return Run("pdftotext", {"-layout", file,
 }  // namespace orvo::test
 
 #include <QApplication>
+#include <QDir>
 
 namespace orvo::test {
 
 void EnsureApplication() {
   if (QApplication::instance()) return;
+  // Qt keeps settings such as the file dialog's last folder under the
+  // configuration home: tests keep theirs apart from the user's.
+  static const QString config = QDir::temp().filePath("orvo-reportlib-test-config");
+  qputenv("XDG_CONFIG_HOME", config.toUtf8());
   static int argc = 1;
   static char name[] = "reportlib-test";
   static char* argv[] = {name, nullptr};
