@@ -1,0 +1,208 @@
+#include "app/store/UniRecord.h"
+
+#include <array>
+#include <charconv>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "app/shell/Translation.h"
+#include "app/store/UniData.h"
+#include "common/ExchangeFile.h"
+#include "common/RecTime.h"
+#include "devlink/QXData.h"
+
+namespace orvo {
+namespace {
+
+constexpr const char* kExchangeFile = "x5.xml";
+constexpr std::size_t kRecordsPerBlock = 25;
+constexpr std::size_t kValuesPerRecord = 4;
+constexpr std::uint8_t kStatusSuccess = 0;
+constexpr std::uint8_t kStatusConnectionFailed = 2;
+// The lock's "no record" answer; a block that met the upper record number
+// of the range returns it too, so that the download ends there.
+constexpr std::uint8_t kStatusNoRecord = 11;
+// A record number fills three bytes of the lock's reply.
+constexpr std::int64_t kLargestRecordNo = 0xFFFFFF;
+
+// A decimal integer with nothing around it, as QXData writes them.
+std::optional<std::int64_t> ParseInteger(std::string_view text) {
+  std::int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+[[noreturn]] void BadValue(const char* what, std::string_view text, std::size_t record) {
+  throw std::runtime_error(std::string(kExchangeFile) + ": record " + std::to_string(record + 1) +
+                           " has the " + what + " \"" + std::string(text) +
+                           "\", which is not valid");
+}
+
+QDateTime WallClock(const CivilDateTime& t) {
+  return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), Qt::UTC);
+}
+
+// One record's four values: number, user, time, open type. The user and the
+// open type keep their low 16 and 8 bits, as the lock's fields are that wide.
+TRecord RecordFromValues(const std::string* v, std::size_t k) {
+  TRecord r;
+  const auto recordNo = ParseInteger(v[0]);
+  if (!recordNo || *recordNo < 0 || *recordNo > kLargestRecordNo) BadValue("record number", v[0], k);
+  const auto userId = ParseInteger(v[1]);
+  if (!userId) BadValue("user id", v[1], k);
+  const auto time = ParseRecTime(v[2]);
+  if (!time) BadValue("time", v[2], k);
+  const auto openType = ParseInteger(v[3]);
+  if (!openType) BadValue("open type", v[3], k);
+  r.recordNo = static_cast<std::int32_t>(*recordNo);
+  r.userId = static_cast<std::uint16_t>(*userId);
+  r.opTime = WallClock(*time);
+  r.openType = static_cast<std::uint8_t>(*openType);
+  return r;
+}
+
+// Commits what a transaction holds when an error ends the work early, so
+// that the rows stored before the error stay; the error itself goes on.
+void KeepWhatWasStored(db::Transaction& transaction) noexcept {
+  try {
+    transaction.Commit();
+  } catch (...) {
+    // The engine ended the transaction itself; the error under way tells
+    // the caller what went wrong.
+  }
+}
+
+std::string Values(const TRecord& r) {
+  return std::to_string(r.recordNo) + "," + std::to_string(r.userId) + "," + SQLDateTime(r.opTime) +
+         "," + std::to_string(r.openType);
+}
+
+// The open type's name column of the current language.
+std::string OpenTypeName() { return LanguageChoice == 0 ? "name_CHS" : "name_ENG"; }
+
+// A list of records of table (ORVO_RECORD or ORVO_BACKUPRECORD) with the
+// user's name and sex and the open type's name.
+std::string RecordListStatement(const std::string& table) {
+  return "select " + table + ".recordNo," + table + ".userId,ORVO_USERINFO.realname,ORVO_USERINFO.usersex," +
+         table + ".opTime,ORVO_OPENTYPE." + OpenTypeName() + " as openType" + " from (" + table +
+         " left join ORVO_USERINFO on " + table + ".userId=ORVO_USERINFO.userName)" +
+         " left join ORVO_OPENTYPE on ORVO_OPENTYPE.typeid=" + table + ".openType";
+}
+
+TRecord RecordFromRow(const db::Query& q) {
+  TRecord r;
+  r.recordNo = static_cast<std::int32_t>(q.Field("recordNo").AsInteger());
+  r.userId = static_cast<std::uint16_t>(q.Field("userId").AsInteger());
+  r.openType = static_cast<std::uint8_t>(q.Field("openType").AsInteger());
+  const std::string time = q.Field("opTime").AsText();
+  const auto t = ParseDateTime(time);
+  if (!t) {
+    throw std::runtime_error("ORVO_RECORD: record " + std::to_string(r.recordNo) + " has the time \"" +
+                             time + "\", which is not valid");
+  }
+  r.opTime = WallClock(*t);
+  return r;
+}
+
+}  // namespace
+
+void TRecord::DeleteAllRecords() { Data().ExecuteSQL("delete from ORVO_RECORD"); }
+
+std::uint8_t TRecord::ReadRecordBlock(std::int32_t first, std::int32_t upper, std::int32_t& next,
+                                      int& stored) {
+  stored = 0;
+  std::uint8_t status = QX_ReadRecord(MachineId, first);
+  if (status == QX_STATUS_LIBRARY_ERROR && *QX_LastError() != '\0')
+    throw std::runtime_error(QX_LastError());  // the block did not reach x5.xml
+  if (status != kStatusSuccess) {
+    next = first;
+    return status;
+  }
+
+  std::array<std::string, kValuesPerRecord> names;
+  std::array<std::string, kRecordsPerBlock * kValuesPerRecord> values;
+  ReadExchangeFile(kExchangeFile, names, values);
+
+  db::Transaction transaction(Data().ADOConn());
+  try {
+    for (std::size_t k = 0; k < kRecordsPerBlock; ++k) {
+      const std::string* v = &values[k * kValuesPerRecord];
+      if (v[0].empty()) break;
+      *this = RecordFromValues(v, k);
+      if (!InsertRecord()) {
+        throw TRecordNotStored("the database did not store record " + std::to_string(recordNo) +
+                               " of the lock");
+      }
+      ++stored;
+      if (recordNo == upper) {
+        status = kStatusNoRecord;
+        break;
+      }
+    }
+  } catch (...) {
+    KeepWhatWasStored(transaction);
+    throw;
+  }
+  transaction.Commit();
+  next = recordNo + 1;
+  return status;
+}
+
+bool TRecord::InsertRecord() {
+  return Data().ExecuteSQL("insert into ORVO_RECORD(recordNo,userId,opTime,openType) values(" +
+                           Values(*this) + ")");
+}
+
+// The duplicate test and the insert are one statement, served by the index
+// on (userId, opTime, openType).
+void TRecord::BackupRecord() {
+  const std::string same = "ORVO_BACKUPRECORD.userId=" + std::to_string(userId) +
+                           " and ORVO_BACKUPRECORD.opTime=" + SQLDateTime(opTime) +
+                           " and ORVO_BACKUPRECORD.openType=" + std::to_string(openType);
+  Data().ExecuteSQL("insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType) select " +
+                    Values(*this) + " where not exists (select 1 from ORVO_BACKUPRECORD where " +
+                    same + ")");
+}
+
+std::uint8_t TRecord::ClearLockRecords() {
+  std::uint8_t status = kStatusConnectionFailed;
+  if (QX_OpenConnection(PortNo, BaudRate, MachineId) != 0) {
+    std::uint16_t count = 0;  // the lock's count of erased records; not used
+    status = QX_DeleteRecord(MachineId, 0, &count);
+  }
+  SafeCloseConnection();
+  return status;
+}
+
+void TRecord::DeleteBackupRecords(const std::string& condition) {
+  std::string sql = "delete from ORVO_BACKUPRECORD";
+  if (!condition.empty()) sql += " where " + condition;
+  Data().ExecuteSQL(sql);
+}
+
+void TRecord::OpenRecordList(db::Query& query, std::uint32_t limit) {
+  std::string sql = RecordListStatement("ORVO_RECORD");
+  if (limit > 0) sql += " limit " + std::to_string(limit);
+  Data().OpenQuery(sql, query);
+}
+
+void TRecord::OpenBackupList(const std::string& condition, db::Query& query) {
+  std::string sql = RecordListStatement("ORVO_BACKUPRECORD");
+  if (!condition.empty()) sql += " where " + condition;
+  sql += " order by ORVO_BACKUPRECORD.opTime DESC";
+  Data().OpenQuery(sql, query);
+}
+
+void BackupAllRecords() {
+  TData& data = Data();
+  db::Transaction transaction(data.ADOConn());
+  const auto q = data.NewQuery();
+  data.OpenQuery("select * from ORVO_RECORD", *q);
+  for (q->First(); !q->Eof(); q->Next()) RecordFromRow(*q).BackupRecord();
+  transaction.Commit();
+}
+
+}  // namespace orvo

@@ -1,0 +1,85 @@
+#pragma once
+// The store of the lock's unlock records. A download reads the lock block
+// after block (up to 25 records each, handed over in xml/x5.xml) into the
+// working table ORVO_RECORD, which holds the latest download only; the
+// backup table ORVO_BACKUPRECORD keeps every distinct record ever read.
+//
+// A TRecord is a scratch object: one serves one operation or one whole
+// download, since each block's next start number comes from the last
+// record the object read.
+
+#include <QDateTime>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "db/Database.h"
+
+namespace orvo {
+
+// The database refused to store a record that the lock delivered. The
+// download must not end as a success then: the record would be missing from
+// the working table and from the backup.
+class TRecordNotStored : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TRecord {
+ public:
+  // The record the object holds: the last one read, or the one to store.
+  std::int32_t recordNo = 0;
+  std::uint16_t userId = 0;  // the lock's user number (ORVO_USERINFO.userName)
+  std::uint8_t openType = 0;
+  // The lock's own wall-clock time, without a time zone (Qt::UTC is used
+  // only so that no daylight-saving gap can move it).
+  QDateTime opTime = QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+
+  // Empties the working table (a failure goes unreported).
+  void DeleteAllRecords();
+
+  // Reads one block from first on and stores its records in the working
+  // table, all in one transaction. Returns the lock's DeviceStatus: 0, or 11
+  // once a record numbered upper was stored; any other status stores nothing
+  // and gives next = first. On 0 and 11, next = the number after the last
+  // record stored (after the object's previous record when the block held
+  // none) and stored = how many records the block held.
+  //
+  // Throws (keeping the records stored before the failure): TRecordNotStored
+  // when the database refuses a record; std::runtime_error naming the file
+  // when the exchange file cannot be read or the library could not write it,
+  // or naming the value when a number or time in it is not valid.
+  std::uint8_t ReadRecordBlock(std::int32_t first, std::int32_t upper, std::int32_t& next, int& stored);
+
+  // The object's record into the working table; false when the database
+  // refused it.
+  bool InsertRecord();
+
+  // The object's record into the backup table unless a record with the same
+  // user, time and open type is there already (the record number does not
+  // count).
+  void BackupRecord();
+
+  // Erases every record in the lock: 2 when the link did not open,
+  // otherwise the lock's status.
+  std::uint8_t ClearLockRecords();
+
+  // Deletes the backup rows meeting condition, or every row when it is
+  // empty. The condition is SQL the caller built from integers and quoted
+  // texts only.
+  void DeleteBackupRecords(const std::string& condition);
+
+  // The working list (limit 0 = every row) and the backup list (newest
+  // first, condition as above), opened in query; the statement becomes the
+  // query's first SQL line. Columns: recordNo, userId, realname, usersex,
+  // opTime, openType (the open type's name in the current language).
+  void OpenRecordList(db::Query& query, std::uint32_t limit);
+  void OpenBackupList(const std::string& condition, db::Query& query);
+};
+
+// Copies every record of the working table that the backup table does not
+// hold yet, in one transaction.
+void BackupAllRecords();
+
+}  // namespace orvo

@@ -1,0 +1,109 @@
+// The backup of the working table, the deletion of backup rows and the two
+// record lists.
+#include <gtest/gtest.h>
+
+#include "tests/store/RecordTables.h"
+
+namespace orvo {
+namespace {
+
+using Backup = test::RecordStoreTest;
+using RecordLists = test::RecordStoreTest;
+
+TEST_F(Backup, KeepsEveryDistinctRecordOnceWhateverItsNumber) {
+  Insert(1, 17, "2024-03-04 08:12:33", 1);
+  Insert(2, 17, "2024-03-04 08:12:33", 1);  // the same record under another number
+  Insert(3, 17, "2024-03-04 08:12:33", 2);  // another open type
+  Insert(4, 18, "2024-03-04 08:12:33", 1);  // another user
+  Insert(5, 17, "2024-03-04 08:12:34", 1);  // another second
+  BackupAllRecords();
+  EXPECT_EQ(Records("ORVO_BACKUPRECORD"),
+            (std::vector<std::string>{"1 | 17 | 2024-03-04 08:12:33 | 1", "3 | 17 | 2024-03-04 08:12:33 | 2",
+                                      "4 | 18 | 2024-03-04 08:12:33 | 1", "5 | 17 | 2024-03-04 08:12:34 | 1"}));
+
+  // Again, and after the next download brought one record more under new
+  // numbers: only that one is added.
+  BackupAllRecords();
+  EXPECT_EQ(Records("ORVO_BACKUPRECORD").size(), 4u);
+  data->ExecuteSQL("delete from ORVO_RECORD");
+  Insert(101, 17, "2024-03-04 08:12:33", 1);
+  Insert(102, 19, "2024-03-05 09:00:00", 3);
+  BackupAllRecords();
+  const auto rows = Records("ORVO_BACKUPRECORD");
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows.back(), "102 | 19 | 2024-03-05 09:00:00 | 3");
+  EXPECT_FALSE(data->ADOConn().InTransaction());
+}
+
+TEST_F(Backup, AnEmptyWorkingTableAddsNothing) {
+  TRecord r;
+  r.recordNo = 7;
+  r.userId = 3;
+  r.opTime = QDateTime(QDate(2023, 1, 2), QTime(3, 4, 5), Qt::UTC);
+  r.BackupRecord();
+  BackupAllRecords();
+  EXPECT_EQ(Records("ORVO_BACKUPRECORD"), std::vector<std::string>{"7 | 3 | 2023-01-02 03:04:05 | 0"});
+}
+
+TEST_F(Backup, DeletingByConditionOrAll) {
+  for (int n = 1; n <= 4; ++n) Insert(n, 10 + n, "2024-03-04 08:00:00", 1);
+  BackupAllRecords();
+  TRecord r;
+  r.DeleteBackupRecords("recordNo in (1,3)");
+  EXPECT_EQ(Records("ORVO_BACKUPRECORD"),
+            (std::vector<std::string>{"2 | 12 | 2024-03-04 08:00:00 | 1", "4 | 14 | 2024-03-04 08:00:00 | 1"}));
+  r.DeleteBackupRecords("");
+  EXPECT_TRUE(Records("ORVO_BACKUPRECORD").empty());
+  EXPECT_EQ(Records("ORVO_RECORD").size(), 4u);  // the working table is another matter
+}
+
+TEST_F(RecordLists, JoinNamesAndTheOpenTypeOfTheCurrentLanguage) {
+  data->ExecuteSQL(
+      "insert into ORVO_USERINFO(userId,userName,realName,userSex,userType,limited) "
+      "values(1,17,'O''Neil','M',1,0)");
+  Insert(5, 17, "2024-03-04 08:12:33", 2);
+  Insert(6, 99, "2024-03-04 09:00:00", 42);  // unknown user and open type
+  TRecord r;
+  struct Case {
+    std::uint8_t language;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {0, {"5 | 17 | O'Neil | M | 2024-03-04 08:12:33 | IC卡", "6 | 99 |  |  | 2024-03-04 09:00:00 | "}},
+      {1, {"5 | 17 | O'Neil | M | 2024-03-04 08:12:33 | IC card", "6 | 99 |  |  | 2024-03-04 09:00:00 | "}},
+      {2, {"5 | 17 | O'Neil | M | 2024-03-04 08:12:33 | IC card", "6 | 99 |  |  | 2024-03-04 09:00:00 | "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.language));
+    LanguageChoice = c.language;
+    r.OpenRecordList(data->qryRecord, 0);
+    const std::string statement = data->qryRecord.FirstLine();
+    EXPECT_EQ(Rows(statement), c.rows);
+    // The grids and templates bind these names without regard to case.
+    std::vector<QString> columns;
+    for (int i = 0; i < data->qryRecord.ColumnCount(); ++i)
+      columns.push_back(QString::fromStdString(data->qryRecord.ColumnName(i)).toLower());
+    EXPECT_EQ(columns, (std::vector<QString>{"recordno", "userid", "realname", "usersex", "optime", "opentype"}));
+  }
+}
+
+TEST_F(RecordLists, ARowLimitAndTheBackupListNewestFirst) {
+  Insert(1, 11, "2024-03-04 08:00:00", 1);
+  Insert(2, 12, "2024-03-06 08:00:00", 1);
+  Insert(3, 13, "2024-03-05 08:00:00", 1);
+  TRecord r;
+  r.OpenRecordList(data->qryRecord, 2);
+  EXPECT_EQ(data->qryRecord.RowCount(), 2);
+
+  BackupAllRecords();
+  const auto q = data->NewQuery();
+  r.OpenBackupList("", *q);
+  EXPECT_EQ(Rows(q->FirstLine()),
+            (std::vector<std::string>{"2 | 12 |  |  | 2024-03-06 08:00:00 | 密码", "3 | 13 |  |  | 2024-03-05 08:00:00 | 密码",
+                                      "1 | 11 |  |  | 2024-03-04 08:00:00 | 密码"}));
+  r.OpenBackupList("ORVO_BACKUPRECORD.opTime>='2024-03-05 00:00:00'", *q);
+  EXPECT_EQ(q->RowCount(), 2);
+}
+
+}  // namespace
+}  // namespace orvo

@@ -1,0 +1,341 @@
+// The Lock Record window against the simulated lock: downloads by range and
+// of all records, their outcome, the remembered record number, the backup,
+// a lock that falls silent, erasing the lock, and the window held open
+// while a download runs.
+#include "app/windows/UniLockRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <filesystem>
+#include <set>
+
+#include "app/store/UniRecord.h"
+#include "reportlib/UniReport.h"
+#include "tests/shell/LockedProgram.h"
+#include "tests/shell/NoticeLog.h"
+
+namespace orvo {
+namespace {
+
+// Short waits: the simulated lock answers at once.
+constexpr const char* kFastWaits = "[info]\ns_wokeUp=20\ns_readRecord=20\ns_deleteRecord=20\n";
+
+class LockRecordWindowTest : public ::testing::Test {
+ protected:
+  void Start(std::vector<std::string> simArgs) {
+    program = std::make_unique<test::LockedProgram>(std::move(simArgs));
+    program->folder.WriteFile("QXData.ini", kFastWaits);
+    window = std::make_unique<TfrmLockRecord>();
+    window->OnLinkState = [this](bool connected) { linkStates.push_back(connected); };
+    window->show();
+  }
+
+  template <class Control = QPushButton>
+  Control* Find(const char* name) const {
+    auto* c = window->findChild<Control*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+  }
+
+  // A download over the range, or of all records when from is negative;
+  // returns the notices it showed.
+  QStringList Download(int from = -1, int to = 0) {
+    if (from < 0) {
+      Find<QRadioButton>("rbAll")->click();
+    } else {
+      Find<QRadioButton>("rbSomePart")->click();
+      Find<QSpinBox>("eMinRecord")->setValue(from);
+      Find<QSpinBox>("eMaxNo")->setValue(to);
+    }
+    test::NoticeLog notices;
+    Find("btnDownload")->click();
+    return notices.Messages();
+  }
+
+  std::int64_t Count(const char* table) const {
+    const auto q = program->data->NewQuery();
+    program->data->OpenQuery(std::string("select count(*) from ") + table, *q);
+    return q->At(0, 0).AsInteger();
+  }
+
+  std::string LastRecord() const { return ConfigFile->ReadLastRecord(1); }
+  bool Enabled(const char* name) const { return Find(name)->isEnabled(); }
+
+  std::unique_ptr<test::LockedProgram> program;
+  std::unique_ptr<TfrmLockRecord> window;
+  std::vector<bool> linkStates;
+};
+
+// What the window showed each time the list opened during a download.
+struct ListStep {
+  std::int64_t rows;
+  QString panel0;
+  QString panel2;
+  bool anyLockControlEnabled;
+};
+
+TEST_F(LockRecordWindowTest, AllRecordsComeInBlocksWhileTheWindowShowsThemGrow) {
+  Start({"--records", "60", "--users", "10"});
+  EXPECT_FALSE(Enabled("btnPrint"));
+  EXPECT_FALSE(Enabled("btnExport"));
+  EXPECT_EQ(window->PanelText(0), "records: 0");
+  EXPECT_EQ(window->PanelText(1), "Last record: ");
+
+  std::vector<ListStep> steps;
+  db::Query& list = program->data->qryRecord;
+  const int watcher = list.AddChangeWatcher([&](db::Query::Change change) {
+    if (change != db::Query::Change::Opened) return;
+    bool enabled = false;
+    for (const char* b : {"btnDownload", "btnClearRecord", "btnPrint", "btnExport"}) enabled |= Enabled(b);
+    steps.push_back({list.RowCount(), window->PanelText(0), window->PanelText(2), enabled});
+  });
+  const QStringList notices = Download();
+  list.RemoveWatcher(watcher);
+
+  EXPECT_EQ(notices, QStringList{"success"});
+  ASSERT_GE(steps.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::int64_t rows[] = {25, 50, 60};
+    EXPECT_EQ(steps[i].rows, rows[i]);
+    EXPECT_EQ(steps[i].panel0, QString("records: %1").arg(rows[i]));
+    EXPECT_EQ(steps[i].panel2, "downloading");
+    EXPECT_FALSE(steps[i].anyLockControlEnabled);
+  }
+  EXPECT_EQ(Count("ORVO_RECORD"), 60);
+  EXPECT_EQ(Count("ORVO_BACKUPRECORD"), 60);
+  EXPECT_EQ(LastRecord(), "61");
+  EXPECT_EQ(window->PanelText(0), "records: 60");
+  EXPECT_EQ(window->PanelText(1), "Last record: 61");
+  EXPECT_EQ(window->PanelText(2), "complated");
+  for (const char* b : {"btnDownload", "btnClearRecord", "btnPrint", "btnExport"}) EXPECT_TRUE(Enabled(b)) << b;
+  EXPECT_EQ(linkStates, std::vector<bool>{true});
+
+  // A window opened later shows the list and the remembered number at once.
+  TfrmLockRecord again;
+  again.show();
+  EXPECT_EQ(again.PanelText(0), "records: 60");
+  EXPECT_EQ(again.PanelText(1), "Last record: 61");
+}
+
+TEST_F(LockRecordWindowTest, RangesEndAtTheirUpperNumberAsASuccessWithBackup) {
+  struct Case {
+    int from, to;
+    std::int64_t rows;
+    const char* lastRecord;
+  };
+  const Case cases[] = {
+      {0, 30, 30, "31"},    // the upper number in the second block
+      {0, 20, 20, "21"},    // in the first block: the records stored make it a success
+      {60, 60, 1, "61"},    // the upper number is the first and only record of the block
+      {10, 1000, 51, "61"}, // beyond the lock's last record: on to the lock's own end
+  };
+  Start({"--records", "60"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+    program->data->ExecuteSQL("delete from ORVO_BACKUPRECORD");
+    EXPECT_EQ(Download(c.from, c.to), QStringList{"success"});
+    EXPECT_EQ(Count("ORVO_RECORD"), c.rows);
+    EXPECT_EQ(Count("ORVO_BACKUPRECORD"), c.rows);
+    EXPECT_EQ(LastRecord(), c.lastRecord);
+  }
+}
+
+TEST_F(LockRecordWindowTest, ALockWithoutRecordsShowsNoRecordAndKeepsTheFirstNumber) {
+  Start({"--records", "0"});
+  program->data->ExecuteSQL(
+      "insert into ORVO_RECORD(recordNo,userId,opTime,openType) values(1,1,'2024-01-01 00:00:00',1)");
+  EXPECT_EQ(Download(5, 100), QStringList{"no record"});
+  EXPECT_EQ(Count("ORVO_RECORD"), 0);  // emptied before the lock was asked
+  EXPECT_EQ(Count("ORVO_BACKUPRECORD"), 0);
+  EXPECT_EQ(LastRecord(), "5");
+  EXPECT_EQ(window->PanelText(1), "Last record: 5");
+  EXPECT_EQ(window->PanelText(0), "records: 0");
+  EXPECT_FALSE(Enabled("btnPrint"));
+  EXPECT_EQ(linkStates, std::vector<bool>{true});
+}
+
+TEST_F(LockRecordWindowTest, ARangeFromAboveToChangesNothing) {
+  Start({"--records", "60"});
+  program->data->ExecuteSQL(
+      "insert into ORVO_RECORD(recordNo,userId,opTime,openType) values(1,1,'2024-01-01 00:00:00',1)");
+  EXPECT_EQ(Download(50, 10), QStringList{"range error"});
+  EXPECT_EQ(window->focusWidget(), Find<QSpinBox>("eMinRecord"));
+  EXPECT_EQ(Count("ORVO_RECORD"), 1);
+  EXPECT_EQ(LastRecord(), "");
+  EXPECT_EQ(window->PanelText(2), "");
+  EXPECT_TRUE(Enabled("btnDownload"));
+  EXPECT_TRUE(linkStates.empty());
+}
+
+TEST_F(LockRecordWindowTest, ALockFallingSilentKeepsAndBacksUpWhatCameAndSaysTimeout) {
+  Start({"--records", "60"});
+  db::Query& list = program->data->qryRecord;
+  const int watcher = list.AddChangeWatcher([&](db::Query::Change change) {
+    if (change == db::Query::Change::Opened && list.RowCount() == 25) program->sim.SwitchOff();
+  });
+  EXPECT_EQ(Download(), QStringList{"Timeout"});
+  list.RemoveWatcher(watcher);
+  EXPECT_EQ(Count("ORVO_RECORD"), 25);
+  EXPECT_EQ(Count("ORVO_BACKUPRECORD"), 25);
+  EXPECT_EQ(LastRecord(), "26");
+  EXPECT_EQ(window->PanelText(2), "complated");
+
+  // The program goes on: the lock back on, the next download reads it all.
+  program->sim.SwitchOn();
+  EXPECT_EQ(Download(), QStringList{"success"});
+  EXPECT_EQ(Count("ORVO_RECORD"), 60);
+  EXPECT_EQ(Count("ORVO_BACKUPRECORD"), 60);
+  EXPECT_EQ(linkStates, (std::vector<bool>{true, true}));
+}
+
+TEST_F(LockRecordWindowTest, ALockThatDoesNotAnswerAtAllIsReportedDown) {
+  Start({"--records", "60"});
+  program->sim.SwitchOff();
+  EXPECT_EQ(Download(), QStringList{"connected fail"});
+  test::NoticeLog notices;
+  Find("btnClearRecord")->click();
+  EXPECT_EQ(notices.Messages(), QStringList{"connected fail"});
+  EXPECT_EQ(LastRecord(), "");
+  EXPECT_EQ(linkStates, (std::vector<bool>{false, false}));
+}
+
+TEST_F(LockRecordWindowTest, ARecordTheDatabaseRefusesMakesTheDownloadFailWithoutBackup) {
+  Start({"--records", "60"});
+  ASSERT_TRUE(program->data->ExecuteSQL(
+      "create trigger refuse_30 before insert on ORVO_RECORD when new.recordNo = 30 "
+      "begin select raise(abort, 'refused'); end"));
+  EXPECT_EQ(Download(), QStringList{"fail"});
+  EXPECT_EQ(Count("ORVO_RECORD"), 29);
+  EXPECT_EQ(window->PanelText(0), "records: 29");
+  EXPECT_EQ(Count("ORVO_BACKUPRECORD"), 0);
+  EXPECT_EQ(LastRecord(), "");
+  EXPECT_TRUE(Enabled("btnDownload"));
+}
+
+TEST_F(LockRecordWindowTest, AnExchangeFileErrorEndsTheDownloadAndTheWindowStaysUsable) {
+  Start({"--records", "60"});
+  std::filesystem::remove(program->folder / "xml/x5.xml");
+  const QStringList notices = Download();
+  ASSERT_EQ(notices.size(), 1);
+  EXPECT_TRUE(notices[0].contains("x5.xml")) << notices[0].toStdString();
+  EXPECT_EQ(LastRecord(), "");
+  EXPECT_EQ(window->PanelText(2), "complated");
+  EXPECT_TRUE(Enabled("btnDownload"));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(linkStates, std::vector<bool>{true});
+}
+
+TEST_F(LockRecordWindowTest, ClearLockEmptiesTheLockAndTheListButNotTheBackup) {
+  Start({"--records", "60"});
+  Download();
+  {
+    test::NoticeLog notices;
+    Find("btnClearRecord")->click();
+    EXPECT_EQ(notices.Messages(), QStringList{"success"});
+  }
+  EXPECT_EQ(Count("ORVO_RECORD"), 0);
+  EXPECT_EQ(window->PanelText(0), "records: 0");
+  EXPECT_FALSE(Enabled("btnPrint"));
+  EXPECT_FALSE(Enabled("btnExport"));
+  EXPECT_EQ(Count("ORVO_BACKUPRECORD"), 60);
+  EXPECT_TRUE(Enabled("btnClearRecord"));
+  EXPECT_EQ(Download(), QStringList{"no record"});  // the lock's log is empty
+}
+
+TEST_F(LockRecordWindowTest, ACloseAskedForDuringADownloadComesAfterIt) {
+  Start({"--records", "60"});
+  window.reset();
+  QMdiArea area;
+  auto* w = new TfrmLockRecord;
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  QMdiSubWindow* sub = area.addSubWindow(w);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  area.show();
+  sub->showMaximized();
+  QPointer<TfrmLockRecord> alive(w);
+
+  bool closed = true;
+  db::Query& list = program->data->qryRecord;
+  const int watcher = list.AddChangeWatcher([&](db::Query::Change change) {
+    if (change == db::Query::Change::Opened && list.RowCount() == 25) closed = sub->close();
+  });
+  w->findChild<QRadioButton*>("rbAll")->click();
+  {
+    test::NoticeLog notices;
+    w->findChild<QPushButton*>("btnDownload")->click();
+    EXPECT_EQ(notices.Messages(), QStringList{"success"});
+  }
+  list.RemoveWatcher(watcher);
+  EXPECT_FALSE(closed);
+  ASSERT_FALSE(alive.isNull());
+  EXPECT_EQ(Count("ORVO_BACKUPRECORD"), 60);
+
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(alive.isNull());
+  EXPECT_TRUE(area.subWindowList().isEmpty());
+}
+
+TEST_F(LockRecordWindowTest, TheRangeFieldsFollowTheChoiceOfRange) {
+  Start({"--records", "1"});
+  EXPECT_TRUE(Find<QRadioButton>("rbSomePart")->isChecked());
+  Find<QRadioButton>("rbAll")->click();
+  EXPECT_FALSE(Find<QSpinBox>("eMinRecord")->isEnabled());
+  EXPECT_FALSE(Find<QSpinBox>("eMaxNo")->isEnabled());
+  Find<QRadioButton>("rbSomePart")->click();
+  EXPECT_TRUE(Find<QSpinBox>("eMinRecord")->isEnabled());
+  EXPECT_TRUE(Find<QSpinBox>("eMaxNo")->isEnabled());
+}
+
+TEST_F(LockRecordWindowTest, PrintAndExportUseTheLibraryAndTemplateOfTheLanguage) {
+  Start({"--records", "1"});
+  const auto chs = TfrmLockRecord::ReportCallsFor(0);
+  EXPECT_EQ(chs.show, &ShowReport_CHS);
+  EXPECT_EQ(chs.exportXls, &ExportXLS_CHS);
+  for (const std::uint8_t choice : {1, 2}) {
+    const auto eng = TfrmLockRecord::ReportCallsFor(choice);
+    EXPECT_EQ(eng.show, &ShowReport_Eng);
+    EXPECT_EQ(eng.exportXls, &ExportXLS_Eng);
+    EXPECT_EQ(TfrmLockRecord::TemplatePathFor(choice).toStdString(),
+              (program->folder / "eng" / "lockrecord.fr3").string());
+  }
+  EXPECT_EQ(TfrmLockRecord::TemplatePathFor(0).toStdString(),
+            (program->folder / "chs" / "lockrecord.fr3").string());
+}
+
+TEST_F(LockRecordWindowTest, EveryTextADownloadShowsHasBothTranslations) {
+  Start({"--records", "30"});
+  const IniFile chs(test::SourceDataDir() / "CHS.ini");
+  const IniFile eng(test::SourceDataDir() / "ENG.ini");
+  OpenLanguageFile(1);
+  std::set<QString> keys;
+  SetLookupObserver([&](const QString& key) { keys.insert(key); });
+  TfrmLockRecord w;
+  w.show();
+  w.findChild<QRadioButton*>("rbAll")->click();
+  {
+    test::NoticeLog notices;
+    w.findChild<QPushButton*>("btnDownload")->click();
+    EXPECT_EQ(notices.Messages(), QStringList{"Success"});
+  }
+  SetLookupObserver(nullptr);
+  LanguageFile.reset();
+  LanguageChoice = 0;
+  for (const char* key : {"LockRecord", "recordfrom", "downloading", "downloadcomplated,backupingdata",
+                          "complated", "Lastrecord", "records", "optime"})
+    EXPECT_EQ(keys.count(key), 1u) << key;
+  for (const QString& key : keys) {
+    EXPECT_TRUE(chs.HasKey("package", key.toStdString())) << "CHS.ini lacks " << key.toStdString();
+    EXPECT_TRUE(eng.HasKey("package", key.toStdString())) << "ENG.ini lacks " << key.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace orvo
