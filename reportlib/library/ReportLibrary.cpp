@@ -9,6 +9,7 @@
 
 #include "common/IniFile.h"
 #include "common/ProgramDir.h"
+#include "db/CreateDatabase.h"
 #include "reportlib/engine/Template.h"
 #include "reportlib/ui/ErrorWindow.h"
 #include "reportlib/ui/PreviewWindow.h"
@@ -17,12 +18,11 @@
 namespace orvo::report {
 namespace {
 
-// Print.ini and its defaults: the database file beside the program and the
-// key of the installed database.
+// Print.ini and its defaults: the database file beside the program; the key
+// defaults to the installed database's.
 constexpr const char* kSettingsFile = "Print.ini";
 constexpr const char* kSection = "info";
 constexpr const char* kDefaultDatabase = "htldb.mdb";
-constexpr const char* kDefaultKey = "qorvex517";
 
 // A failure and the sentence, in the build's language, the error window
 // opens with.
@@ -44,6 +44,25 @@ void ShowErrorSafely(QWidget* parent, const EngineTexts& texts, const QString& w
   } catch (...) {
   }
 }
+
+// An open query holds a read lock on the database file until it has fetched
+// every row; the program's own writes must not wait for the report's query
+// after the call.
+class QueryCloser {
+ public:
+  explicit QueryCloser(db::Query& query) : query_(query) {}
+  ~QueryCloser() {
+    try {
+      query_.Close();
+    } catch (...) {
+    }
+  }
+  QueryCloser(const QueryCloser&) = delete;
+  QueryCloser& operator=(const QueryCloser&) = delete;
+
+ private:
+  db::Query& query_;
+};
 
 }  // namespace
 
@@ -71,6 +90,7 @@ void ReportLibrary::Run(Output output, const char* statement, const char* templa
   QWidget* parent = QApplication::activeWindow();
   try {
     SetUp();
+    const QueryCloser closer(*query_);
     OpenStatement(statement ? statement : "");
     LoadTemplate(templatePath ? templatePath : "");
     frxReport_->Prepare();
@@ -114,7 +134,7 @@ void ReportLibrary::SetUp() {
 void ReportLibrary::OpenConnection() {
   const IniFile settings(ProgramDir() / kSettingsFile);
   const std::string name = settings.ReadString(kSection, "dbname", kDefaultDatabase);
-  const std::string key = settings.ReadString(kSection, "password", kDefaultKey);
+  const std::string key = settings.ReadString(kSection, "password", db::kInstalledKey);
   const std::string path = ProgramDir().string() + "/" + name;
   try {
     connection_ = db::Connection::Open(path, key);

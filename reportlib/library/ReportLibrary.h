@@ -9,7 +9,8 @@
 //
 // Every call runs the statement on that connection, loads the template (a
 // missing one gives an empty report) and shows the preview or runs the XLS
-// export. Nothing is thrown: a failure shows the library's error window in
+// export; the query is closed again when the call returns, so that it holds
+// no lock on the database file between calls. Nothing is thrown: a failure shows the library's error window in
 // its language and the call returns.
 
 #include <memory>
