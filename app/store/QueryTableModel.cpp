@@ -1,5 +1,6 @@
 #include "app/store/QueryTableModel.h"
 
+#include <QItemSelectionModel>
 #include <QTableView>
 #include <climits>
 
@@ -52,6 +53,21 @@ void QueryTableModel::ApplyLayout(QTableView& view) const {
     view.setColumnWidth(column, bindings_[i].width);
     view.setColumnHidden(column, !bindings_[i].visible);
   }
+}
+
+void QueryTableModel::TrackCurrentRow(QTableView& view) {
+  const auto showInView = [this, &view](int row) {
+    if (row < 0 || view.currentIndex().row() == row) return;
+    const int column = view.currentIndex().isValid() ? view.currentIndex().column() : 0;
+    view.setCurrentIndex(index(row, column));
+  };
+  connect(view.selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            if (current.isValid() && query_.IsOpen()) query_.SetCurrentRow(current.row());
+          });
+  connect(this, &QueryTableModel::currentRowMoved, &view, showInView);
+  connect(this, &QAbstractItemModel::modelReset, &view,
+          [this, showInView] { showInView(static_cast<int>(query_.CurrentRow())); });
 }
 
 void QueryTableModel::Bind() {

@@ -42,6 +42,11 @@ class QueryTableModel : public QAbstractTableModel {
   // Gives the view's columns the bindings' widths and visibility.
   void ApplyLayout(QTableView& view) const;
 
+  // Keeps the view's current row and the query's current row together, as
+  // the windows' handlers read the fields of the row the operator chose.
+  // Call after view.setModel(this); the view must outlive the model.
+  void TrackCurrentRow(QTableView& view);
+
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

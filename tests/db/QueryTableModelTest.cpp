@@ -144,6 +144,29 @@ TEST_F(QueryTableModelTest, FollowsItsQuery) {
   EXPECT_EQ(resets, 4);  // open, reopen (close + open), close
 }
 
+TEST_F(QueryTableModelTest, KeepsTheViewsRowAndTheQuerysRowTogether) {
+  QueryTableModel model(*query_);
+  model.SetBindings({{"id", "No."}, {"name", "Name"}});
+  QTableView view;
+  view.setModel(&model);
+  model.TrackCurrentRow(view);
+
+  Open("select id, name from people order by id");
+  EXPECT_EQ(view.currentIndex().row(), 0);  // the first row is current, as in the query
+
+  view.setCurrentIndex(model.index(2, 1));  // the operator picks a row
+  EXPECT_EQ(query_->CurrentRow(), 2);
+  EXPECT_EQ(query_->Field("name").AsText(), "Cy");
+
+  query_->First();  // a handler moves the query
+  EXPECT_EQ(view.currentIndex().row(), 0);
+  EXPECT_EQ(view.currentIndex().column(), 1);
+
+  Open("select id, name from people where id > 1 order by id");
+  EXPECT_EQ(view.currentIndex().row(), 0);
+  EXPECT_EQ(query_->Field("id").AsInteger(), 2);
+}
+
 TEST_F(QueryTableModelTest, OpensAMillionRowsWithoutFetchingThemAll) {
   Open("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000000) "
        "select i as recordNo, 'Ann' as realName from n");

@@ -288,9 +288,9 @@ TEST_F(QueryTest, RowsThatVanishedBeforeTheyWereFetchedReadAsNull) {
   EXPECT_TRUE(q->At(1999, 0).IsNull());
 }
 
-// Deleting a user rolls its transaction back when the lock refuses, while
-// the user list is open and not fully fetched; the list reads on.
-TEST_F(QueryTest, ReadingGoesOnAfterARollback) {
+// Deleting a user runs a transaction while the user list is open and not
+// fully fetched: committed or rolled back, the list reads on.
+TEST_F(QueryTest, ReadingGoesOnAcrossTransactions) {
   connection_->Execute("delete from people; insert into people(id) " + Numbers(5000));
   auto q = OpenQuery("select id from people");
   EXPECT_EQ(q->At(0, 0).AsInteger(), 1);
@@ -299,8 +299,13 @@ TEST_F(QueryTest, ReadingGoesOnAfterARollback) {
     connection_->Execute("insert into people(id) values (9)");
     connection_->Execute("delete from people where id > 10");
   }
-  EXPECT_EQ(q->At(4999, 0).AsInteger(), 5000);
   EXPECT_EQ(q->At(3000, 0).AsInteger(), 3001);
+  {
+    Transaction guard(*connection_);
+    connection_->Execute("update people set name = 'x' where id = 1");
+    guard.Commit();
+  }
+  EXPECT_EQ(q->At(4999, 0).AsInteger(), 5000);
 }
 
 // A list whose rows are all fetched holds no lock: another connection (the

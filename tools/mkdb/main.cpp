@@ -101,9 +101,15 @@ void Replace(const fs::path& output, const std::string& key, const std::string& 
   const fs::path fresh = output.string() + ".new";
   fs::remove(fresh);
   orvo::db::CreateDatabase(fresh.string(), key, schema);
-  // A journal left by the old file would be played into the new one.
-  fs::remove(output.string() + "-journal");
-  fs::rename(fresh, output);
+  try {
+    // A journal left by the old file would be played into the new one.
+    fs::remove(output.string() + "-journal");
+    fs::rename(fresh, output);
+  } catch (...) {
+    std::error_code ignored;
+    fs::remove(fresh, ignored);
+    throw;
+  }
 }
 
 int Run(const Options& options) {
