@@ -11,7 +11,7 @@ packages=(
   libsqlcipher-dev sqlcipher libpugixml-dev libgsf-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # run and test
-  xvfb xauth fonts-wqy-microhei poppler-utils python3 python3-xlrd
+  xvfb xauth xdotool fonts-wqy-microhei poppler-utils python3 python3-xlrd
   qt6-qpa-plugins libqt6svg6
 )
 

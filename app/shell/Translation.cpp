@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include "app/shell/widgets/TCaptionPanel.h"
+#include "app/store/QueryTableModel.h"
 #include "app/shell/widgets/TLabeledEdit.h"
 #include "common/ProgramDir.h"
 
@@ -93,6 +94,15 @@ Inside TranslatePanel(TCaptionPanel* p) {
 Inside TranslateGrid(QTableView* grid) {
   QAbstractItemModel* model = grid->model();
   if (!model) return Inside::Skip;
+  if (auto* list = qobject_cast<QueryTableModel*>(model)) {
+    // A column without a title of its own shows its field name, which is
+    // then the text translated.
+    for (int c = 0; c < static_cast<int>(list->Bindings().size()); ++c) {
+      const ColumnBinding& b = list->Bindings()[static_cast<std::size_t>(c)];
+      list->SetTitle(c, Tr(b.title.isEmpty() ? b.field : b.title));
+    }
+    return Inside::Skip;
+  }
   for (int c = 0; c < model->columnCount(); ++c) {
     const QString title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     model->setHeaderData(c, Qt::Horizontal, Tr(title), Qt::DisplayRole);
