@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <utility>
 
 #include "db/Database.h"
@@ -59,25 +60,28 @@ void RequireNothingAfter(sqlite3* db, std::string_view rest, const std::string& 
   }
 }
 
+// The count of a statement that can stand in a from clause (a pragma can't).
+std::optional<std::int64_t> CountAsSubquery(sqlite3* db, const std::string& inner,
+                                            const std::string& statement) {
+  std::unique_ptr<engine::Statement> counter;
+  try {
+    // The newlines keep a closing comment from swallowing the parenthesis.
+    counter = std::make_unique<engine::Statement>(db, "select count(*) from (\n" + inner + "\n)");
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+  counter->Step(statement);
+  return sqlite3_column_int64(counter->get(), 0);
+}
+
 // The rows are counted before any is fetched, so that a grid knows its size
 // at once. Without the ordering the engine merges the statement into the
 // count and skips what the count does not need.
 std::int64_t CountRows(sqlite3* db, const std::string& statement) {
   const std::string unordered = WithoutOrdering(statement);
-  for (const std::string* inner : {&unordered, &statement}) {
-    if (inner == &statement && unordered == statement) break;
-    std::unique_ptr<engine::Statement> counter;
-    try {
-      // The newlines keep a closing comment from swallowing the parenthesis.
-      counter = std::make_unique<engine::Statement>(db, "select count(*) from (\n" + *inner + "\n)");
-    } catch (const Error&) {
-      continue;
-    }
-    counter->Step(statement);
-    return sqlite3_column_int64(counter->get(), 0);
-  }
-  // Not every statement that returns rows can stand in a from clause
-  // (pragma): step it through once instead.
+  if (const auto n = CountAsSubquery(db, unordered, statement)) return *n;
+  if (unordered != statement)
+    if (const auto n = CountAsSubquery(db, statement, statement)) return *n;
   engine::Statement all(db, statement);
   std::int64_t n = 0;
   while (all.Step()) ++n;
@@ -151,7 +155,16 @@ struct Query::Impl {
   void FetchThrough(std::int64_t row) {
     const std::int64_t target = std::min(rowCount, (row / kFetchStep + 1) * kFetchStep);
     while (cursor && rows->Size() < target) {
-      if (!cursor->Step()) {
+      bool row = false;
+      try {
+        row = cursor->Step();
+      } catch (const Error&) {
+        // Stepped again, the engine would start over from the first row;
+        // the rows not fetched by now stay missing.
+        cursor.reset();
+        throw;
+      }
+      if (!row) {
         cursor.reset();  // the engine has fewer rows than were counted
         break;
       }

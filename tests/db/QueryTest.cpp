@@ -288,6 +288,27 @@ TEST_F(QueryTest, RowsThatVanishedBeforeTheyWereFetchedReadAsNull) {
   EXPECT_TRUE(q->At(1999, 0).IsNull());
 }
 
+// An error in a row not yet fetched reaches the caller that asks for it;
+// the rows held stay right and the rest read as null, never as rows read
+// over again from the start.
+TEST_F(QueryTest, AnErrorInALaterRowLeavesTheRowsHeld) {
+  const std::string sql =
+      "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
+      "select case when i = 600 then abs(-9223372036854775807 - 1) else i end from n";
+  auto q = OpenQuery(sql);
+  ASSERT_EQ(q->RowCount(), 1000);
+  EXPECT_EQ(q->At(10, 0).AsInteger(), 11);
+  try {
+    q->At(700, 0);
+    ADD_FAILURE() << "read";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("integer overflow"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(q->At(900, 0).IsNull());
+  EXPECT_EQ(q->At(10, 0).AsInteger(), 11);
+  EXPECT_EQ(q->At(598, 0).AsInteger(), 599);
+}
+
 // Deleting a user runs a transaction while the user list is open and not
 // fully fetched: committed or rolled back, the list reads on.
 TEST_F(QueryTest, ReadingGoesOnAcrossTransactions) {
