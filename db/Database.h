@@ -106,6 +106,7 @@ class Transaction {
 // what lists re-run and what the report library is handed. An open query has
 // a row count and a current row; rows are fetched from the engine as they
 // are needed, so a list of a million rows opens without loading them all.
+// The connection must outlive its queries.
 class Query {
  public:
   explicit Query(Connection& c);
@@ -134,8 +135,10 @@ class Query {
   const std::string& ColumnName(int column) const;
   ColumnKind Kind(int column) const;
   int FindColumn(const std::string& name) const;  // without regard to case; -1 when absent
-  // Throws Error for a row or column out of range. A row that the engine no
-  // longer delivered (the table shrank after opening) reads as null.
+  // Throws Error for a row or column out of range, and for an engine error
+  // while fetching (naming the statement). A row that the engine did not
+  // deliver (the table shrank after opening, or fetching failed) reads as
+  // null.
   Value At(std::int64_t row, int column) const;
 
   // Current row: -1 when the query is empty.
