@@ -14,7 +14,7 @@ QWidget* MessageOwner() {
 }
 
 void PrepareMessageWindow(QDialog* window) {
-  window->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+  window->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   window->setSizeGripEnabled(false);
   window->setFixedSize(window->size());

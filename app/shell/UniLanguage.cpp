@@ -11,7 +11,7 @@ namespace orvo {
 
 TfrmLanguage::TfrmLanguage(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmLanguage) {
   ui->setupUi(this);
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   connect(ui->btnOK, &QPushButton::clicked, this, Handler(this, &TfrmLanguage::btnOKClick));
   connect(ui->btnCancel, &QPushButton::clicked, this, Handler(this, &TfrmLanguage::btnCancelClick));

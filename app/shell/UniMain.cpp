@@ -130,7 +130,9 @@ TLockTypeProc TfrmMain::LockTypeProc() {
 
 void TfrmMain::FormShow() {
   TranslateForm(this);
-  QApplication::setApplicationDisplayName(windowTitle());
+  // The task bar shows the main window's translated caption. It is not made
+  // the application's display name: X11 would append that to the title of
+  // every window, and the narrow notices would lose their own title.
   ConnectLock();
   LockType = ConfigFile->ReadLockType();
   if (LockType == 0) SetDeviceButtonsEnabled(false);
