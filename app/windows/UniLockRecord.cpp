@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,6 +32,8 @@ constexpr std::uint8_t kStatusNoRecord = 11;
 // After the lock's records are erased, the lock is given this long before
 // anything else may reach it.
 constexpr int kWaitAfterClearMs = 5000;
+// The grid follows a download at most this often.
+constexpr qint64 kListRefreshMs = 100;
 
 // Runs a final step on every way out of a scope. A step that fails shows
 // its error at once; the error already under way, if any, follows.
@@ -241,6 +244,7 @@ void TfrmLockRecord::btnDownloadClick() {
 // upper record number is met, or a block brings no new record. Returns the
 // last block's status.
 std::uint8_t TfrmLockRecord::DownloadBlocks(TDownload& d) {
+  QElapsedTimer sinceShown;
   for (;;) {
     std::int32_t next = d.first;
     int stored = 0;
@@ -250,12 +254,19 @@ std::uint8_t TfrmLockRecord::DownloadBlocks(TDownload& d) {
       ++d.blocks;
       d.first = next;
     }
-    d.record.OpenRecordList(Data().qryRecord, 0);
-    Data().qryRecord.Last();
-    Repaint();
     // A lock that answers success without a new record would be asked
     // again and again.
-    if (status != kStatusSuccess || stored == 0 || !advanced) return status;
+    const bool last = status != kStatusSuccess || stored == 0 || !advanced;
+    // Reopening the list and painting the grid take milliseconds: a lock
+    // that answers faster than the eye can follow gets the grid refreshed
+    // only as often as it is worth seeing.
+    if (last || !sinceShown.isValid() || sinceShown.hasExpired(kListRefreshMs)) {
+      d.record.OpenRecordList(Data().qryRecord, 0);
+      Data().qryRecord.Last();
+      sinceShown.start();
+    }
+    Repaint();
+    if (last) return status;
   }
 }
 

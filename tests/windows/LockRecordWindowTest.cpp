@@ -29,9 +29,9 @@ constexpr const char* kFastWaits = "[info]\ns_wokeUp=20\ns_readRecord=20\ns_dele
 
 class LockRecordWindowTest : public ::testing::Test {
  protected:
-  void Start(std::vector<std::string> simArgs) {
+  void Start(std::vector<std::string> simArgs, const char* waits = kFastWaits) {
     program = std::make_unique<test::LockedProgram>(std::move(simArgs));
-    program->folder.WriteFile("QXData.ini", kFastWaits);
+    program->folder.WriteFile("QXData.ini", waits);
     window = std::make_unique<TfrmLockRecord>();
     window->OnLinkState = [this](bool connected) { linkStates.push_back(connected); };
     window->show();
@@ -82,7 +82,9 @@ struct ListStep {
 };
 
 TEST_F(LockRecordWindowTest, AllRecordsComeInBlocksWhileTheWindowShowsThemGrow) {
-  Start({"--records", "60", "--users", "10"});
+  // Blocks as slow as a real lock's (500 ms), where the grid shows every
+  // block; a faster lock gets it refreshed every tenth of a second.
+  Start({"--records", "60", "--users", "10"}, "[info]\ns_wokeUp=20\ns_readRecord=150\n");
   EXPECT_FALSE(Enabled("btnPrint"));
   EXPECT_FALSE(Enabled("btnExport"));
   EXPECT_EQ(window->PanelText(0), "records: 0");

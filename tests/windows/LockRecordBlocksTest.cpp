@@ -1,0 +1,86 @@
+// How the Lock Record window's download ends on answers the simulated lock
+// does not give: blocks without records, blocks that do not advance, and
+// each kind of status after stored blocks. The link is the simulated lock's;
+// the blocks come from the scripted record command.
+#include "app/windows/UniLockRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include "tests/shell/LockedProgram.h"
+#include "tests/shell/NoticeLog.h"
+#include "tests/store/ScriptedRecordCommand.h"
+
+namespace orvo {
+namespace {
+
+using test::NumberedRecords;
+using test::ScriptedBlock;
+
+struct Case {
+  const char* what;
+  int from;  // the range from..to; all records when from is negative
+  int to;
+  std::vector<ScriptedBlock> blocks;
+  QStringList notices;
+  std::int64_t rows;
+  std::int64_t backup;
+  const char* lastRecord;
+  std::vector<std::int32_t> requests;
+};
+
+std::vector<Case> Cases() {
+  return {
+      {"an empty block after records", -1, 0, {{0, NumberedRecords(1, 25)}, {0}},
+       {"success"}, 25, 25, "26", {0, 26}},
+      {"an empty first block", 5, 100, {{0}}, {"no record"}, 0, 0, "5", {5}},
+      {"a block that goes back", -1, 0, {{0, NumberedRecords(1, 25)}, {0, NumberedRecords(1, 25)}},
+       {"success"}, 50, 25, "26", {0, 26}},
+      {"the lock's own failure after records", -1, 0, {{0, NumberedRecords(1, 25)}, {1}},
+       {"success"}, 25, 25, "26", {0, 26}},
+      {"the lock's own failure at once", -1, 0, {{1}}, {"Fail"}, 0, 0, "0", {0}},
+      {"silence after records", 3, 100, {{0, NumberedRecords(3, 25)}, {8}},
+       {"Timeout"}, 25, 25, "28", {3, 28}},
+      {"silence at once", 3, 100, {{8}}, {"Timeout"}, 0, 0, "3", {3}},
+  };
+}
+
+std::int64_t Count(TData& data, const char* table) {
+  const auto q = data.NewQuery();
+  data.OpenQuery(std::string("select count(*) from ") + table, *q);
+  return q->At(0, 0).AsInteger();
+}
+
+TEST(LockRecordBlocksTest, EveryDownloadEndsWithTheRightOutcome) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.what);
+    test::LockedProgram program({"--records", "0"});
+    program.folder.WriteFile("QXData.ini", "[info]\ns_wokeUp=20\n");
+    TfrmLockRecord w;
+    w.show();
+    if (c.from < 0) {
+      w.findChild<QRadioButton*>("rbAll")->click();
+    } else {
+      w.findChild<QSpinBox*>("eMinRecord")->setValue(c.from);
+      w.findChild<QSpinBox*>("eMaxNo")->setValue(c.to);
+    }
+    test::ScriptRecordBlocks(c.blocks);
+    {
+      test::NoticeLog notices;
+      w.findChild<QPushButton*>("btnDownload")->click();
+      EXPECT_EQ(notices.Messages(), c.notices);
+    }
+    std::vector<std::int32_t> requests;
+    for (const auto& r : test::RecordRequests()) requests.push_back(r.first);
+    EXPECT_EQ(requests, c.requests);
+    EXPECT_EQ(Count(*program.data, "ORVO_RECORD"), c.rows);
+    EXPECT_EQ(Count(*program.data, "ORVO_BACKUPRECORD"), c.backup);
+    EXPECT_EQ(ConfigFile->ReadLastRecord(1), c.lastRecord);
+  }
+}
+
+}  // namespace
+}  // namespace orvo
