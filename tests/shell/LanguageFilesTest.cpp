@@ -15,6 +15,7 @@
 #include "app/shell/UniLanguage.h"
 #include "app/shell/UniMain.h"
 #include "app/shell/UniSystemSetting.h"
+#include "app/windows/UniLockRecord.h"
 #include "tests/shell/LockedProgram.h"
 #include "tests/shell/ModalAnswer.h"
 #include "tests/shell/NoticeLog.h"
@@ -80,6 +81,7 @@ const Scene kScenes[] = {
     {"System Setting", ShowChild<TfrmSystemSetting>},
     {"System Setting errors", SystemSettingErrors},
     {"Language", ShowDialog<TfrmLanguage>},
+    {"Lock Record", ShowChild<TfrmLockRecord>},
 };
 
 TEST(LanguageFilesTest, EveryTextShownHasAnEntryInBothFiles) {
