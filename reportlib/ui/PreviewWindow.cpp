@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -31,8 +32,11 @@ namespace {
 constexpr int kFitWidth = -1, kFitPage = -2;
 constexpr int kPercentages[] = {50, 75, 100, 150, 200};
 
-QAction* AddAction(QToolBar* bar, const char* name, const QString& text, QStyle::StandardPixmap icon) {
-  QAction* action = bar->addAction(bar->style()->standardIcon(icon), text);
+// The desktop theme's icon where there is one, else the style's.
+QAction* AddAction(QToolBar* bar, const char* name, const QString& text, const char* themeIcon,
+                   QStyle::StandardPixmap fallback) {
+  const QIcon icon = QIcon::fromTheme(themeIcon, bar->style()->standardIcon(fallback));
+  QAction* action = bar->addAction(icon, text);
   action->setObjectName(name);
   action->setToolTip(text);
   return action;
@@ -57,6 +61,7 @@ PreviewWindow::PreviewWindow(const PreparedReport& report, const xls::XlsExport&
   scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   scroll_->setBackgroundRole(QPalette::Dark);
   scroll_->setWidget(view_);
+  scroll_->viewport()->installEventFilter(this);
   BuildToolBar(bar);
 
   auto* layout = new QVBoxLayout(this);
@@ -70,11 +75,12 @@ PreviewWindow::PreviewWindow(const PreparedReport& report, const xls::XlsExport&
 }
 
 void PreviewWindow::BuildToolBar(QToolBar* bar) {
-  connect(AddAction(bar, "btnPrint", texts_.print, QStyle::SP_DialogSaveButton),
+  connect(AddAction(bar, "btnPrint", texts_.print, "document-print", QStyle::SP_ComputerIcon),
           &QAction::triggered, this, &PreviewWindow::PrintPages);
-  connect(AddAction(bar, "btnSavePdf", texts_.savePdf, QStyle::SP_DriveFDIcon),
+  connect(AddAction(bar, "btnSavePdf", texts_.savePdf, "document-save-as", QStyle::SP_DialogSaveButton),
           &QAction::triggered, this, &PreviewWindow::SavePdf);
-  QAction* xls = AddAction(bar, "btnExportXls", texts_.exportXls, QStyle::SP_FileDialogDetailedView);
+  QAction* xls = AddAction(bar, "btnExportXls", texts_.exportXls, "x-office-spreadsheet",
+                            QStyle::SP_FileDialogDetailedView);
   xls->setEnabled(report_.BoundDataset() != nullptr);
   connect(xls, &QAction::triggered, this, &PreviewWindow::ExportXls);
   bar->addSeparator();
@@ -89,9 +95,10 @@ void PreviewWindow::BuildToolBar(QToolBar* bar) {
   connect(zoom_, &QComboBox::currentIndexChanged, this, &PreviewWindow::ApplyZoom);
   bar->addSeparator();
 
-  connect(AddAction(bar, "btnFirst", texts_.firstPage, QStyle::SP_MediaSkipBackward),
+  connect(AddAction(bar, "btnFirst", texts_.firstPage, "go-first", QStyle::SP_MediaSkipBackward),
           &QAction::triggered, this, [this] { GoTo(1); });
-  connect(AddAction(bar, "btnPrevious", texts_.previousPage, QStyle::SP_MediaSeekBackward),
+  connect(AddAction(bar, "btnPrevious", texts_.previousPage, "go-previous",
+                    QStyle::SP_MediaSeekBackward),
           &QAction::triggered, this, [this] { GoTo(CurrentPage() - 1); });
   pageEdit_ = new QSpinBox(bar);
   pageEdit_->setObjectName("ePage");
@@ -102,12 +109,12 @@ void PreviewWindow::BuildToolBar(QToolBar* bar) {
   pageCount_->setObjectName("lblPageCount");
   bar->addWidget(pageCount_);
   connect(pageEdit_, &QSpinBox::valueChanged, this, &PreviewWindow::GoTo);
-  connect(AddAction(bar, "btnNext", texts_.nextPage, QStyle::SP_MediaSeekForward),
+  connect(AddAction(bar, "btnNext", texts_.nextPage, "go-next", QStyle::SP_MediaSeekForward),
           &QAction::triggered, this, [this] { GoTo(CurrentPage() + 1); });
-  connect(AddAction(bar, "btnLast", texts_.lastPage, QStyle::SP_MediaSkipForward),
+  connect(AddAction(bar, "btnLast", texts_.lastPage, "go-last", QStyle::SP_MediaSkipForward),
           &QAction::triggered, this, [this] { GoTo(report_.PageCount()); });
   bar->addSeparator();
-  connect(AddAction(bar, "btnClose", texts_.close, QStyle::SP_DialogCloseButton),
+  connect(AddAction(bar, "btnClose", texts_.close, "window-close", QStyle::SP_DialogCloseButton),
           &QAction::triggered, this, &QDialog::accept);
 }
 
@@ -122,17 +129,23 @@ void PreviewWindow::GoTo(int page) {
 
 void PreviewWindow::ApplyZoom() {
   const int choice = zoom_->currentData().toInt();
+  // Fitting the width leaves room for the vertical scroll bar a long page
+  // brings, so that no horizontal one appears.
+  QSize room = scroll_->viewport()->size();
+  if (!scroll_->verticalScrollBar()->isVisible())
+    room.rwidth() -= scroll_->verticalScrollBar()->sizeHint().width();
   if (choice == kFitWidth)
-    view_->SetFit(PageView::Fit::Width, scroll_->viewport()->size());
+    view_->SetFit(PageView::Fit::Width, room);
   else if (choice == kFitPage)
     view_->SetFit(PageView::Fit::Page, scroll_->viewport()->size());
   else
     view_->SetZoom(choice / 100.0);
 }
 
-void PreviewWindow::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  ApplyZoom();
+// The fits follow the visible area, which the layout sizes after the window.
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroll_->viewport() && event->type() == QEvent::Resize) ApplyZoom();
+  return QDialog::eventFilter(watched, event);
 }
 
 void PreviewWindow::keyPressEvent(QKeyEvent* event) {

@@ -29,7 +29,7 @@ class PreviewWindow : public QDialog {
   int CurrentPage() const;  // 1-based
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
