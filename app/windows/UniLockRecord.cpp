@@ -10,6 +10,7 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 #include "app/store/QueryTableModel.h"
@@ -108,10 +109,14 @@ TfrmLockRecord::TfrmLockRecord(QWidget* parent) : QWidget(parent), ui(new Ui::Tf
   for (int i = 0; i < 3; ++i) {
     panels_[i] = new QLabel(ui->StatusBar1);
     panels_[i]->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
-    panels_[i]->setFixedWidth(kPanelWidths[i]);
     panels_[i]->setFrameShape(QFrame::StyledPanel);
-    ui->StatusBar1->addWidget(panels_[i]);
+    ui->StatusBar1->addWidget(panels_[i], i == 2 ? 1 : 0);
   }
+  // The progress panel takes the rest of the bar: its longest text, the
+  // backup's, is wider than the panel's design width in every language.
+  panels_[0]->setFixedWidth(kPanelWidths[0]);
+  panels_[1]->setFixedWidth(kPanelWidths[1]);
+  panels_[2]->setMinimumWidth(kPanelWidths[2]);
 
   db::Query& qryRecord = Data().qryRecord;
   dsRecord = new QueryTableModel(qryRecord, this);
@@ -123,8 +128,9 @@ TfrmLockRecord::TfrmLockRecord(QWidget* parent) : QWidget(parent), ui(new Ui::Tf
                          {"opTime", "optime", 150},
                          {"openType", "open type", 60}});
   ui->DBGrid1->setModel(dsRecord);
-  dsRecord->ApplyLayout(*ui->DBGrid1);
+  ui->DBGrid1->verticalHeader()->hide();
   ui->DBGrid1->verticalHeader()->setDefaultSectionSize(ui->DBGrid1->fontMetrics().height() + 6);
+  ui->DBGrid1->horizontalHeader()->setStretchLastSection(true);
   // The grid follows the list's current row, as the download moves it to
   // the last record.
   connect(dsRecord, &QueryTableModel::currentRowMoved, this, [this](int row) {
@@ -166,12 +172,29 @@ void TfrmLockRecord::closeEvent(QCloseEvent* event) {
 
 void TfrmLockRecord::FormShow() {
   TranslateForm(this);
+  FitColumns();
   db::Query& qryRecord = Data().qryRecord;
   if (qryRecord.IsOpen() && !qryRecord.SqlLines().empty())
     Data().OpenQuery(qryRecord.FirstLine(), qryRecord);
   SetPanel(1, TranslateText("Last record") + ": " +
                   QString::fromStdString(ConfigFile->ReadLastRecord(MachineId)));
   dsRecordDataChange();
+}
+
+// The grid's design widths are pixels at the small font the window was
+// drawn with, about 5 pixels a character; they grow with the font shown,
+// and no column is narrower than its title.
+void TfrmLockRecord::FitColumns() {
+  const QFontMetrics text = ui->DBGrid1->fontMetrics();
+  const QFontMetrics title = ui->DBGrid1->horizontalHeader()->fontMetrics();
+  const double scale = std::max(1.0, text.averageCharWidth() / 5.0);
+  constexpr int kTitleMargin = 16;
+  for (int c = 0; c < dsRecord->columnCount(); ++c) {
+    const auto& binding = dsRecord->Bindings()[static_cast<std::size_t>(c)];
+    const int width = std::max(static_cast<int>(binding.width * scale),
+                               title.horizontalAdvance(binding.title) + kTitleMargin);
+    ui->DBGrid1->setColumnWidth(c, width);
+  }
 }
 
 void TfrmLockRecord::FormClose() {}  // the window frees itself (WA_DeleteOnClose)

@@ -72,6 +72,7 @@ class TfrmLockRecord : public QWidget {
   class TBusy;
   void SetBusy(bool busy);
   void SetPanel(int panel, const QString& text);
+  void FitColumns();
   void Repaint();
 
   FirstShow firstShow_;
