@@ -154,9 +154,11 @@ void TfrmMain::ConnectLock() {
 void TfrmMain::ShowLinkStatus(bool connected) {
   ReloadLinkSettings();
   const QString state = TranslateText(connected ? "connected" : "un-connected", false);
-  const QString pattern = TranslateText("port", false) + ":COM%1; " + TranslateText("baudrate", false) +
-                          ":%2; " + TranslateText("machine id", false) + ":%3; %4";
-  panels_[0]->setText(pattern.arg(PortNo).arg(BaudRate).arg(MachineId).arg(state));
+  // Joined piece by piece: a "%" in a translated word stays text.
+  panels_[0]->setText(TranslateText("port", false) + ":COM" + QString::number(PortNo) + "; " +
+                      TranslateText("baudrate", false) + ":" + QString::number(BaudRate) + "; " +
+                      TranslateText("machine id", false) + ":" + QString::number(MachineId) + "; " +
+                      state);
 }
 
 void TfrmMain::SetDeviceButtonsEnabled(bool enabled) {
