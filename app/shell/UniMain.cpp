@@ -20,6 +20,7 @@
 #include "app/shell/UniLanguage.h"
 #include "app/shell/UniSystemSetting.h"
 #include "app/store/UniData.h"
+#include "app/windows/UniLockRecord.h"
 #include "devlink/QXData.h"
 #include "ui_UniMain.h"
 
@@ -225,7 +226,10 @@ void TfrmMain::btnSystemSettingClick() {
 void TfrmMain::btnUserInfoClick() {}
 void TfrmMain::btnPeriodClick() {}
 void TfrmMain::btnPeriod2Click() {}
-void TfrmMain::btnLockRecordClick() {}
+void TfrmMain::btnLockRecordClick() {
+  OpenChildWindow<TfrmLockRecord>("frmLockRecord",
+                                  [this](TfrmLockRecord& w) { w.OnLinkState = LinkStateProc(); });
+}
 void TfrmMain::btnReportClick() {}
 void TfrmMain::miUserReportClick() {}
 void TfrmMain::miLockReportClick() {}
