@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -16,6 +17,8 @@
 #include <filesystem>
 #include <set>
 
+#include "app/shell/UniMain.h"
+#include "app/shell/widgets/TCaptionPanel.h"
 #include "app/store/UniRecord.h"
 #include "reportlib/UniReport.h"
 #include "tests/shell/LockedProgram.h"
@@ -283,6 +286,31 @@ TEST_F(LockRecordWindowTest, ACloseAskedForDuringADownloadComesAfterIt) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(alive.isNull());
   EXPECT_TRUE(area.subWindowList().isEmpty());
+}
+
+TEST_F(LockRecordWindowTest, TheMainWindowOpensItOnceAndHearsItsLinkState) {
+  Start({"--records", "60"});
+  window.reset();
+  TfrmMain main;
+  main.show();  // tests the link, then opens System Setting
+  QAction* command = main.findChild<QAction*>("btnLockRecord");
+  command->trigger();
+  auto active = [&] { return main.MdiArea()->currentSubWindow()->widget(); };
+  auto* w = qobject_cast<TfrmLockRecord*>(active());
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->objectName(), "frmLockRecord");
+  EXPECT_EQ(main.findChild<TCaptionPanel*>("pFormName")->Caption(), "Lock Record");
+  command->trigger();  // the window is open and in front already
+  EXPECT_EQ(active(), w);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(main.MdiArea()->subWindowList().size(), 1);  // System Setting closed
+
+  program->sim.SwitchOff();
+  {
+    test::NoticeLog notices;
+    w->findChild<QPushButton*>("btnClearRecord")->click();
+  }
+  EXPECT_TRUE(main.PanelText(0).endsWith("un-connected")) << main.PanelText(0).toStdString();
 }
 
 TEST_F(LockRecordWindowTest, TheRangeFieldsFollowTheChoiceOfRange) {
