@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QJsonArray>
@@ -104,6 +105,27 @@ TEST_F(PreviewWindowTest, NavigatesPagesAndZooms) {
     Click(w, "btnClose");
   });
   ShowPreview(script);
+}
+
+// Printing goes through the print dialog to the printer it sets up; here
+// the dialog's file printer, which writes PDF. Cancelling prints nothing.
+TEST_F(PreviewWindowTest, PrintsThroughThePrintDialog) {
+  ModalScript script;
+  script.Then("frxPreview", [](QWidget* w) { Click(w, "btnPrint"); })
+      .Then("dlgPrint", [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); })
+      .Then("frxPreview", [](QWidget* w) { Click(w, "btnPrint"); })
+      .Then("dlgPrint",
+            [&](QWidget* w) {
+              auto* file = w->findChild<QLineEdit*>("filename");
+              ASSERT_NE(file, nullptr);
+              file->setText(File("printed.pdf"));
+              qobject_cast<QDialog*>(w)->accept();
+            })
+      .Then("frxPreview", [](QWidget* w) { Click(w, "btnClose"); });
+  ShowPreview(script);
+  ASSERT_TRUE(QFile::exists(File("printed.pdf")));
+  EXPECT_EQ(PdfPageCount(File("printed.pdf")), 3);
+  EXPECT_TRUE(PdfText(File("printed.pdf")).contains("70"));
 }
 
 TEST_F(PreviewWindowTest, SavesEveryPageAsPdfAddingTheExtension) {
