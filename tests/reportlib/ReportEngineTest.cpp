@@ -61,6 +61,15 @@ TableDataset People(int rows) {
 
 report::ReportTemplate ListTemplate() { return report::ParseTemplate(kListTemplate, "list"); }
 
+// The list template laid out over `data`.
+report::Report PrepareList(const TableDataset& data) {
+  report::Report report;
+  report.Load(ListTemplate());
+  report.SetMainDataset(&data);
+  report.Prepare();
+  return report;
+}
+
 TEST(ReportTemplateTest, RejectsMalformedTemplatesNamingTheFault) {
   struct Case {
     const char* xml;
@@ -159,10 +168,7 @@ TEST(ReportExpressionTest, ExpandsVariablesAndFieldsByName) {
 // end.
 TEST(ReportLayoutTest, RowsFlowOverPagesWithHeadingsAndPageNumbers) {
   auto data = People(60);
-  report::Report report;
-  report.Load(ListTemplate());
-  report.SetMainDataset(&data);
-  report.Prepare();
+  const auto report = PrepareList(data);
   const auto& prepared = report.PreparedPages();
   // Rows end 10 mm (footer) above the 15 mm bottom margin, at 272 mm: 22 rows
   // on page 1 (from 43 mm, below title and headings), 24 on page 2 (from
@@ -194,10 +200,7 @@ TEST(ReportLayoutTest, RowsFlowOverPagesWithHeadingsAndPageNumbers) {
 TEST(ReportLayoutTest, SummaryThatNoLongerFitsStartsAPage) {
   // 22 rows fill page 1 up to 263 mm; the 10 mm summary goes to page 2.
   auto data = People(22);
-  report::Report report;
-  report.Load(ListTemplate());
-  report.SetMainDataset(&data);
-  report.Prepare();
+  const auto report = PrepareList(data);
   ASSERT_EQ(report.PreparedPages().PageCount(), 2);
   EXPECT_EQ(report.PreparedPages().PageAt(1).rowCount, 0);
   const auto texts = report.PreparedPages().Texts(1);
@@ -208,20 +211,14 @@ TEST(ReportLayoutTest, SummaryThatNoLongerFitsStartsAPage) {
 TEST(ReportLayoutTest, DataBandRepeatsOnlyOverTheDatasetItNames) {
   auto data = People(5);
   data.SetName("otherDataset");
-  report::Report report;
-  report.Load(ListTemplate());
-  report.SetMainDataset(&data);
-  report.Prepare();
+  const auto report = PrepareList(data);
   ASSERT_EQ(report.PreparedPages().PageCount(), 1);
   EXPECT_EQ(report.PreparedPages().PageAt(0).rowCount, 0);
 }
 
 TEST(ReportLayoutTest, EmptyDatasetStillGivesTitleHeadingsAndCount) {
   auto data = People(0);
-  report::Report report;
-  report.Load(ListTemplate());
-  report.SetMainDataset(&data);
-  report.Prepare();
+  const auto report = PrepareList(data);
   ASSERT_EQ(report.PreparedPages().PageCount(), 1);
   const auto texts = report.PreparedPages().Texts(0);
   EXPECT_EQ(texts.front(), "User list");
@@ -256,12 +253,9 @@ TEST(ReportPdfTest, WritesEveryPageWithItsTexts) {
   EnsureApplication();
   TempDir dir;
   auto data = People(60);
-  report::Report report;
-  report.Load(ListTemplate());
-  report.SetMainDataset(&data);
-  report.Prepare();
+  const auto list = PrepareList(data);
   const QString file = QString::fromStdString((dir / "list.pdf").string());
-  ASSERT_TRUE(report::ExportPdf(report.PreparedPages(), file, "User list"));
+  ASSERT_TRUE(report::ExportPdf(list.PreparedPages(), file, "User list"));
   EXPECT_EQ(PdfPageCount(file), 3);
   const QStringList pages = PdfText(file).split('\f');
   ASSERT_GE(pages.size(), 3);
@@ -273,7 +267,7 @@ TEST(ReportPdfTest, WritesEveryPageWithItsTexts) {
   EXPECT_TRUE(pages[0].contains("2024-03-05 14:07:09"));
   EXPECT_TRUE(pages[2].contains("60 rows"));
 
-  EXPECT_FALSE(report::ExportPdf(report.PreparedPages(),
+  EXPECT_FALSE(report::ExportPdf(list.PreparedPages(),
                                  QString::fromStdString((dir / "no/such/folder/x.pdf").string()),
                                  "x"));
 }
