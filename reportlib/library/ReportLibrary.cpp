@@ -123,19 +123,19 @@ void ReportLibrary::SetUp() {
     frxXLSExport_->SetName("frxXLSExport");
   }
   frxReport_->SetMainDataset(frxDBDataset1_.get());
-  if (!connection_) OpenConnection();
+  // Print.ini is read on every call, but only a call without a connection
+  // uses what it says.
+  const IniFile settings(ProgramDir() / kSettingsFile);
+  const std::string path =
+      ProgramDir().string() + "/" + settings.ReadString(kSection, "dbname", kDefaultDatabase);
+  if (!connection_) OpenConnection(path, settings.ReadString(kSection, "password", db::kInstalledKey));
   if (!query_) query_ = std::make_unique<db::Query>(*connection_);
   frxDBDataset1_->SetQuery(query_.get());
 }
 
-// Print.ini is read on every call, but only a call without a connection
-// uses it. A connection that failed to open is not kept, so the next call
-// tries again.
-void ReportLibrary::OpenConnection() {
-  const IniFile settings(ProgramDir() / kSettingsFile);
-  const std::string name = settings.ReadString(kSection, "dbname", kDefaultDatabase);
-  const std::string key = settings.ReadString(kSection, "password", db::kInstalledKey);
-  const std::string path = ProgramDir().string() + "/" + name;
+// A connection that failed to open is not kept, so the next call tries
+// again.
+void ReportLibrary::OpenConnection(const std::string& path, const std::string& key) {
   try {
     connection_ = db::Connection::Open(path, key);
   } catch (const std::exception& e) {

@@ -36,7 +36,7 @@ class ReportLibrary {
   enum class Output { Preview, Xls };
   void Run(Output output, const char* statement, const char* templatePath) noexcept;
   void SetUp();
-  void OpenConnection();
+  void OpenConnection(const std::string& path, const std::string& key);
   void OpenStatement(const std::string& statement);
   void LoadTemplate(const std::string& path);
 
