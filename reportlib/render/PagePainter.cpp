@@ -58,11 +58,23 @@ QString Fitted(const QString& text, const QFontMetricsF& metrics, double width) 
   return lines.join('\n');
 }
 
+// Gives the painter back as it was, also when reading a row throws.
+class PainterState {
+ public:
+  explicit PainterState(QPainter& painter) : painter_(painter) { painter_.save(); }
+  ~PainterState() { painter_.restore(); }
+  PainterState(const PainterState&) = delete;
+  PainterState& operator=(const PainterState&) = delete;
+
+ private:
+  QPainter& painter_;
+};
+
 }  // namespace
 
 void PaintPage(QPainter& painter, const PreparedReport& report, int index, double zoom) {
   const Scale scale{painter.device()->logicalDpiX() * zoom / 25.4, zoom};
-  painter.save();
+  const PainterState state(painter);
   for (const auto& item : report.Items(index)) {
     const TextObject& object = *item.object;
     const QRectF box(scale(item.left), scale(item.top), scale(item.width), scale(item.height));
@@ -80,7 +92,6 @@ void PaintPage(QPainter& painter, const PreparedReport& report, int index, doubl
     painter.drawText(inner, Flags(object),
                      Fitted(QString::fromStdString(item.text), metrics, inner.width()));
   }
-  painter.restore();
 }
 
 }  // namespace orvo::report

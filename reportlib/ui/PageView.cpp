@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <exception>
 
 #include "reportlib/engine/PreparedReport.h"
 #include "reportlib/render/PagePainter.h"
@@ -60,7 +61,15 @@ void PageView::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.translate(paper.topLeft());
-  PaintPage(painter, report_, page_, zoom_);
+  // No exception may leave a paint event; a page whose rows cannot be read
+  // says so on the page.
+  try {
+    PaintPage(painter, report_, page_, zoom_);
+  } catch (const std::exception& e) {
+    painter.setPen(Qt::red);
+    painter.drawText(QRectF(QPointF(0, 0), paper.size()), Qt::AlignCenter | Qt::TextWordWrap,
+                     QString::fromUtf8(e.what()));
+  }
 }
 
 }  // namespace orvo::report

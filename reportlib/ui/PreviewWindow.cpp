@@ -158,7 +158,21 @@ void PreviewWindow::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+// Qt lets no exception through its event loop: a failure while reading the
+// rows (the database went away) ends in the error window instead.
+void PreviewWindow::Guarded(const QString& what, const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    ShowError(this, texts_, what, QString::fromUtf8(e.what()));
+  }
+}
+
 void PreviewWindow::PrintPages() {
+  Guarded(texts_.printError, [this] { PrintOnPrinter(); });
+}
+
+void PreviewWindow::PrintOnPrinter() {
   QPrinter printer(QPrinter::HighResolution);
   printer.setPageLayout(PageLayoutOf(report_.Page()));
   printer.setFullPage(true);  // the template places everything from the paper's corner
@@ -186,8 +200,10 @@ void PreviewWindow::SavePdf() {
   const QString file =
       AskFileToSave(this, "dlgSavePdf", texts_.savePdfCaption, texts_.pdfFilter, "pdf");
   if (file.isEmpty()) return;
-  if (!ExportPdf(report_, file, texts_.previewTitle))
-    ShowError(this, texts_, texts_.writeError, file);
+  Guarded(texts_.writeError, [&] {
+    if (!ExportPdf(report_, file, texts_.previewTitle))
+      ShowError(this, texts_, texts_.writeError, file);
+  });
 }
 
 void PreviewWindow::ExportXls() { RunXlsExport(this, texts_, exporter_, report_); }

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QScrollArea;
@@ -36,7 +38,9 @@ class PreviewWindow : public QDialog {
   void BuildToolBar(QToolBar* bar);
   void GoTo(int page);  // 1-based
   void ApplyZoom();
+  void Guarded(const QString& what, const std::function<void()>& step);
   void PrintPages();
+  void PrintOnPrinter();
   void SavePdf();
   void ExportXls();
 

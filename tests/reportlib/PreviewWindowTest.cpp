@@ -207,6 +207,45 @@ TEST_F(PreviewWindowTest, UnwritableFilesShowTheErrorWindowInItsLanguage) {
   }
 }
 
+// Stands for a database that fails while the rows are read (the file went
+// away): from row 30 on, reading throws as the database layer does.
+class FailingDataset : public TableDataset {
+ public:
+  using TableDataset::TableDataset;
+  report::Cell At(std::int64_t row, int column) const override {
+    if (row >= 30) throw std::runtime_error("disk I/O error");
+    return TableDataset::At(row, column);
+  }
+};
+
+// Such a failure ends in the error window (saving, exporting) or in a page
+// that says so; the preview stays open and nothing crashes.
+TEST_F(PreviewWindowTest, RowsThatCannotBeReadEndInTheErrorWindow) {
+  FailingDataset failing{"frxDBDataset1", {{"recordNo", FieldKind::Integer}}};
+  for (int i = 1; i <= 70; ++i) failing.AddRow({Cell{std::int64_t{i}}});
+  report_.SetMainDataset(&failing);
+  report_.Prepare();
+  QStringList errors;
+  auto answer = [&](QWidget* w) {
+    errors << w->findChild<QLabel*>("lblMessage")->text();
+    Click(w, "btnOK");
+  };
+  ModalScript script;
+  script.Then("frxPreview", [](QWidget* w) { Click(w, "btnLast"); w->repaint(); Click(w, "btnSavePdf"); })
+      .Then("dlgSavePdf", [&](QWidget* w) { ChooseFile(w, File("failing.pdf")); })
+      .Then("frmReportError", answer)
+      .Then("frxPreview", [](QWidget* w) { Click(w, "btnExportXls"); })
+      .Then("dlgXlsOptions", [](QWidget* w) { Click(w, "btnOK"); })
+      .Then("dlgSaveXls", [&](QWidget* w) { ChooseFile(w, File("failing.xls")); })
+      .Then("frmReportError", answer)
+      .Then("frxPreview", [](QWidget* w) { Click(w, "btnClose"); });
+  ShowPreview(script);
+  ASSERT_EQ(errors.size(), 2);
+  EXPECT_TRUE(errors[0].startsWith("The file could not be written.")) << errors[0].toStdString();
+  for (const auto& e : errors) EXPECT_TRUE(e.contains("disk I/O error")) << e.toStdString();
+  EXPECT_TRUE(QDir(QString::fromStdString(dir_.Path().string())).isEmpty());  // no half files
+}
+
 TEST_F(PreviewWindowTest, ChineseBuildSpeaksChinese) {
   ModalScript script;
   script.Then("frxPreview", [](QWidget* w) {
