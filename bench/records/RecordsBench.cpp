@@ -11,7 +11,12 @@
 //      10 ms through the Lock Record window, against its floor of 400 waits;
 //      and the same blocks read by the store alone.
 //
-//   bench_records [RECORDS]      (default 10000)
+//   bench_records [RECORDS [JOURNAL_MODE]]      (default 10000, the database's own mode)
+//
+// JOURNAL_MODE (wal, persist, truncate, delete) is set on the program's
+// connection first, to compare: each block's commit costs the journal's
+// file operations, which in the default mode include creating and deleting
+// the journal file.
 //
 // Times are wall-clock, with the process's CPU time beside them (the machine
 // may be shared).
@@ -87,8 +92,8 @@ void StoreBlocks(orvo::TData& data, int records) {
     listSeconds += list.Seconds();
   }
   const double total = all.Seconds();
-  std::printf("%-58s %8.1f us\n", "database time per stored record (inserts)",
-              (total - listSeconds) / records * 1e6);
+  std::printf("%-58s %8.1f us (cpu for all: %.3f s)\n", "database time per stored record (inserts)",
+              (total - listSeconds) / records * 1e6, all.CpuSeconds());
   std::printf("%-58s %8.1f us\n", "  and with the list reopened after every block", total / records * 1e6);
   std::printf("%-58s %8.3f s\n", "  list reopened after all blocks, together", listSeconds);
 }
@@ -192,6 +197,13 @@ int main(int argc, char** argv) {
   const auto data = orvo::TData::Create();
   if (!data) return 1;
 
+  if (argc > 2) data->ExecuteSQL(std::string("pragma journal_mode=") + argv[2]);
+  {
+    const auto q = data->NewQuery();
+    data->OpenQuery("pragma journal_mode", *q);
+    std::printf("journal mode: %s\n", q->At(0, 0).AsText().c_str());
+  }
+
   StoreBlocks(*data, records);
 
   Stopwatch fill;
@@ -205,7 +217,11 @@ int main(int argc, char** argv) {
   folder.MapPort(1, sim.PtyPath());
   folder.WriteFile("QXData.ini", "[info]\ns_wokeUp=10\ns_readRecord=10\n");
   orvo::ReloadLinkSettings();
-  DownloadThroughTheWindow(records);
-  DownloadThroughTheStore(records);
+  // The machine may be shared: each download runs three times, in turns.
+  for (int run = 1; run <= 3; ++run) {
+    std::printf("run %d\n", run);
+    DownloadThroughTheWindow(records);
+    DownloadThroughTheStore(records);
+  }
   return 0;
 }
