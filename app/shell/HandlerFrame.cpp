@@ -18,4 +18,12 @@ LockSession::~LockSession() {
   if (onLinkState_) RunHandler([this] { onLinkState_(connected_); });
 }
 
+namespace {
+int lockBusyCount = 0;
+}  // namespace
+
+TLockBusy::TLockBusy() { ++lockBusyCount; }
+TLockBusy::~TLockBusy() { --lockBusyCount; }
+bool TLockBusy::Active() { return lockBusyCount > 0; }
+
 }  // namespace orvo

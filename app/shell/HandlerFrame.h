@@ -56,6 +56,20 @@ class FirstShow {
   bool done_ = false;
 };
 
+// Held by a lock operation that lets the interface process events while it
+// runs (the record download). Meanwhile the main window starts nothing that
+// would close that window or reach the lock: no other child window, no
+// restart, no exit.
+class TLockBusy {
+ public:
+  TLockBusy();
+  ~TLockBusy();
+  TLockBusy(const TLockBusy&) = delete;
+  TLockBusy& operator=(const TLockBusy&) = delete;
+
+  static bool Active();
+};
+
 // One lock operation: the wait cursor and QX_OpenConnection with the link
 // settings on entry; on every way out the link closed (SafeCloseConnection),
 // the cursor restored and onLinkState told whether the link opened, before

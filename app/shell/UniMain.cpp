@@ -109,6 +109,10 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+  if (TLockBusy::Active()) {
+    event->ignore();  // the running download's window must not go under it
+    return;
+  }
   RunHandler([this] { FormClose(); });
   QMainWindow::closeEvent(event);
 }
@@ -192,12 +196,12 @@ void TfrmMain::ApplyLockType(std::uint16_t code) {
 }
 
 bool TfrmMain::MayOpenChild(const QString& name) {
+  if (TLockBusy::Active()) return false;
   if (ui->mdiArea->subWindowList().isEmpty()) return true;
   QMdiSubWindow* active = ui->mdiArea->currentSubWindow();
   if (!active) return true;
   if (active->widget() && active->widget()->objectName() == name) return false;
-  active->close();
-  return true;
+  return active->close();
 }
 
 template <class Window, class HandOver>
@@ -235,6 +239,7 @@ void TfrmMain::miUserReportClick() {}
 void TfrmMain::miLockReportClick() {}
 
 void TfrmMain::btnLanguageClick() {
+  if (TLockBusy::Active()) return;
   bool chosen = false;
   {
     TfrmLanguage frmLanguage(this);

@@ -101,6 +101,7 @@ class TfrmLockRecord::TBusy {
 
  private:
   TfrmLockRecord& w_;
+  TLockBusy lockBusy_;
 };
 
 TfrmLockRecord::TfrmLockRecord(QWidget* parent) : QWidget(parent), ui(new Ui::TfrmLockRecord) {

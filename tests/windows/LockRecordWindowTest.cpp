@@ -313,6 +313,36 @@ TEST_F(LockRecordWindowTest, TheMainWindowOpensItOnceAndHearsItsLinkState) {
   EXPECT_TRUE(main.PanelText(0).endsWith("un-connected")) << main.PanelText(0).toStdString();
 }
 
+TEST_F(LockRecordWindowTest, NoOtherWindowOpensWhileADownloadRuns) {
+  Start({"--records", "60"});
+  window.reset();
+  TfrmMain main;
+  main.show();
+  main.findChild<QAction*>("btnLockRecord")->trigger();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  auto* w = qobject_cast<TfrmLockRecord*>(main.MdiArea()->currentSubWindow()->widget());
+  ASSERT_NE(w, nullptr);
+
+  // System Setting asked for in the middle of the download: the record
+  // window stays, alone, and the download ends normally.
+  db::Query& list = program->data->qryRecord;
+  const int watcher = list.AddChangeWatcher([&](db::Query::Change change) {
+    if (change == db::Query::Change::Opened && list.RowCount() == 25)
+      main.findChild<QAction*>("btnSystemSetting")->trigger();
+  });
+  w->findChild<QRadioButton*>("rbAll")->click();
+  {
+    test::NoticeLog notices;
+    w->findChild<QPushButton*>("btnDownload")->click();
+    EXPECT_EQ(notices.Messages(), QStringList{"success"});
+  }
+  list.RemoveWatcher(watcher);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(main.MdiArea()->subWindowList().size(), 1);
+  EXPECT_EQ(main.MdiArea()->subWindowList().front()->widget()->objectName(), "frmLockRecord");
+  EXPECT_EQ(Count("ORVO_BACKUPRECORD"), 60);
+}
+
 TEST_F(LockRecordWindowTest, TheRangeFieldsFollowTheChoiceOfRange) {
   Start({"--records", "1"});
   EXPECT_TRUE(Find<QRadioButton>("rbSomePart")->isChecked());
