@@ -1,8 +1,10 @@
 #include "app/shell/UniMain.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QIcon>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -49,6 +51,8 @@ LockGroup GroupOf(std::uint16_t code) {
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::TfrmMain) {
   InitResources();
+  // Every window of the program, child windows included, shows the lock.
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/orvo.svg")));
   ui->setupUi(this);
   starter_ = [] { return QProcess::startDetached(QCoreApplication::applicationFilePath(), {}); };
 
