@@ -22,10 +22,10 @@ struct Scale {
   double operator()(double mm) const { return mm * pxPerMm; }
 };
 
-QFont FontOf(const FontSpec& spec, const Scale& scale) {
-  QFont font(QString::fromStdString(spec.family));
-  font.setPointSizeF(std::max(spec.size * scale.zoom, 0.5));
-  font.setBold(spec.bold);
+QFont FontOf(const FontSpec& wanted, const Scale& scale) {
+  QFont font(QString::fromStdString(wanted.family));
+  font.setPointSizeF(std::max(wanted.size * scale.zoom, 0.5));
+  font.setBold(wanted.bold);
   return font;
 }
 
