@@ -86,6 +86,24 @@ std::unique_ptr<db::Connection> NewDatabase(const fs::path& file, int records) {
   return c;
 }
 
+// The record list run and laid out with the English record template, as
+// the report library does it for a call.
+struct PreparedRecordReport {
+  explicit PreparedRecordReport(db::Connection& c) : query(c) {
+    query.SetSql(kRecordList);
+    query.Open();
+    dataset.SetName("frxDBDataset1");
+    dataset.SetQuery(&query);
+    report.SetMainDataset(&dataset);
+    report.LoadFromFile(fs::path(ORVO_SOURCE_DATA_DIR) / "eng/lockrecord.fr3");
+    report.Prepare();
+  }
+
+  db::Query query;
+  report::DbDataset dataset;
+  report::Report report;
+};
+
 void XlsExportFigures(const fs::path& folder) {
   constexpr int kRows = 65535;
   auto c = NewDatabase(folder / "xls.mdb", kRows);
@@ -93,22 +111,14 @@ void XlsExportFigures(const fs::path& folder) {
   const long before = PeakRssKb();
   QElapsedTimer timer;
   timer.start();
-  db::Query query(*c);
-  query.SetSql(kRecordList);
-  query.Open();
-  report::DbDataset dataset;
-  dataset.SetName("frxDBDataset1");
-  dataset.SetQuery(&query);
-  report::Report report;
-  report.SetMainDataset(&dataset);
-  report.LoadFromFile(fs::path(ORVO_SOURCE_DATA_DIR) / "eng/lockrecord.fr3");
-  report.Prepare();
-  const qint64 prepared = timer.elapsed();
-  report::xls::XlsExport().Export(report.Template(), dataset, {}, folder / "records.xls");
+  PreparedRecordReport prepared(*c);
+  report::Report& report = prepared.report;
+  const qint64 layout = timer.elapsed();
+  report::xls::XlsExport().Export(report.Template(), prepared.dataset, {}, folder / "records.xls");
   const qint64 total = timer.elapsed();
   std::printf("XLS export of %d record rows: %lld ms (statement and layout %lld ms), "
               "peak memory %.1f MB (process %.1f MB before), file %.1f MB\n",
-              kRows, static_cast<long long>(total), static_cast<long long>(prepared),
+              kRows, static_cast<long long>(total), static_cast<long long>(layout),
               PeakRssKb() / 1024.0, before / 1024.0,
               fs::file_size(folder / "records.xls") / 1048576.0);
 }
@@ -130,16 +140,8 @@ void PreviewFigures(const fs::path& folder) {
   qApp->installEventFilter(&firstPaint);
   QElapsedTimer timer;
   timer.start();
-  db::Query query(*c);
-  query.SetSql(kRecordList);
-  query.Open();
-  report::DbDataset dataset;
-  dataset.SetName("frxDBDataset1");
-  dataset.SetQuery(&query);
-  report::Report report;
-  report.SetMainDataset(&dataset);
-  report.LoadFromFile(fs::path(ORVO_SOURCE_DATA_DIR) / "eng/lockrecord.fr3");
-  report.Prepare();
+  PreparedRecordReport prepared(*c);
+  report::Report& report = prepared.report;
   report::xls::XlsExport exporter;
   report::PreviewWindow preview(report.PreparedPages(), exporter, report::EnglishTexts());
   preview.show();
