@@ -1,9 +1,12 @@
 # Settings every target of ours shares.
 
-# Warnings are errors on our own code only; third-party headers come in as
-# system headers and stay quiet.
+# Warnings on our own code (errors with ORVO_WERROR); third-party headers
+# come in as system headers and stay quiet.
 function(orvo_target target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(ORVO_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
 

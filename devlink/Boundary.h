@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+#include "devlink/QXData.h"
+
 namespace orvo::devlink {
 
 // Raised on a null pointer where an export needs one.
@@ -21,7 +23,7 @@ class BadArgument : public std::invalid_argument {
 
 // 254: the export could not complete inside the library (an exchange file
 // that could not be written, a bad argument); QX_LastError says why.
-inline constexpr std::uint8_t kStatusLibraryError = 0xFE;
+inline constexpr std::uint8_t kStatusLibraryError = QX_STATUS_LIBRARY_ERROR;
 
 const std::string& LastError();
 void ClearLastError();

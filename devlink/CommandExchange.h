@@ -11,13 +11,14 @@
 #include <span>
 
 #include "devlink/Device.h"
+#include "devlink/QXData.h"
 
 namespace orvo::devlink {
 
 // Status values the library makes itself; every other status is the lock's
 // reply byte 5, passed through unchanged.
-inline constexpr std::uint8_t kStatusSuccess = 0;
-inline constexpr std::uint8_t kStatusTimeout = 8;  // no reply, or a reply to another command
+inline constexpr std::uint8_t kStatusSuccess = QX_STATUS_SUCCESS;
+inline constexpr std::uint8_t kStatusTimeout = QX_STATUS_TIMEOUT;
 
 inline constexpr std::int32_t kSendTimeMs = 500;
 

@@ -29,8 +29,24 @@ extern "C" {
 
 #define QXDATA_API __attribute__((visibility("default")))
 
-// The command could not complete inside the library; see QX_LastError.
-#define QX_STATUS_LIBRARY_ERROR 254
+// DeviceStatus: the result of every lock operation. The library makes 8 and
+// 254 itself and passes every other value through from the lock's reply;
+// the program makes 2 when the link does not open. Values without a name
+// here (1, 3, 12 to 253, 255) are the lock's failures.
+enum QX_DeviceStatus {
+  QX_STATUS_SUCCESS = 0,
+  QX_STATUS_FAIL = 1,                // the lock's plain refusal
+  QX_STATUS_CONNECTION_FAILED = 2,   // the link did not open (made by the program)
+  QX_STATUS_FINGER_FULL = 4,
+  QX_STATUS_NO_USER = 5,
+  QX_STATUS_FINGER_OCCUPIED = 6,
+  QX_STATUS_USER_OCCUPIED = 7,
+  QX_STATUS_TIMEOUT = 8,             // no reply, or a reply to another command
+  QX_STATUS_INVALID_PERIOD = 9,
+  QX_STATUS_ID_NOT_USED = 10,
+  QX_STATUS_NO_RECORD = 11,          // also: a download met the end of its range
+  QX_STATUS_LIBRARY_ERROR = 254      // could not complete inside the library; see QX_LastError
+};
 
 // Connection. QX_OpenConnection gives 0 on any failure, the other two give
 // the serial library's result unchanged (0 if they fail inside QXData).

@@ -25,10 +25,11 @@ void TConfigFile::WriteLanguageChoice(std::uint8_t choice) {
 }
 
 LinkSettings TConfigFile::ReadLinkSettings() const {
+  const LinkSettings defaults;
   LinkSettings s;
-  s.port = static_cast<std::uint8_t>(ini_.ReadInteger("Sys", "port", 1));
-  s.baudRate = static_cast<std::int32_t>(ini_.ReadInteger("Sys", "baud", 19200));
-  s.machineId = static_cast<std::uint8_t>(ini_.ReadInteger("Sys", "dn", 1));
+  s.port = static_cast<std::uint8_t>(ini_.ReadInteger("Sys", "port", defaults.port));
+  s.baudRate = static_cast<std::int32_t>(ini_.ReadInteger("Sys", "baud", defaults.baudRate));
+  s.machineId = static_cast<std::uint8_t>(ini_.ReadInteger("Sys", "dn", defaults.machineId));
   return s;
 }
 

@@ -9,11 +9,14 @@
 #include <filesystem>
 #include <string>
 
+#include "app/store/LockTypes.h"
 #include "common/IniFile.h"
 
 namespace orvo {
 
 // The serial port number (1 = COM1), baud rate and machine id of the lock.
+// The defaults are those of a program without Orvo.ini: COM1, 19200 baud,
+// machine id 1.
 struct LinkSettings {
   std::uint8_t port = 1;
   std::int32_t baudRate = 19200;
@@ -42,7 +45,7 @@ class TConfigFile {
   LinkSettings ReadLinkSettings() const;
   void WriteLinkSettings(const LinkSettings& settings);
 
-  // [Sys] lock: the lock type code.
+  // [Sys] lock: the lock type code (LockTypes.h).
   std::uint16_t ReadLockType() const;
   void WriteLockType(std::uint16_t code);
 
@@ -51,7 +54,6 @@ class TConfigFile {
   std::string ReadLastRecord(std::uint8_t machineId) const;
   void WriteLastRecord(std::uint8_t machineId, std::int64_t nextRecordNo);
 
-  static constexpr std::uint16_t kDefaultLockType = 3418;
   static constexpr const char* kDefaultDatabaseKey = "qorvex517";
 
  private:

@@ -2,30 +2,13 @@
 
 #include <stdexcept>
 
-#include "app/shell/Messages.h"
-#include "app/shell/Translation.h"
 #include "common/ProgramDir.h"
-#include "devlink/QXData.h"
 
 namespace orvo {
-
-std::uint8_t PortNo = 1;
-std::int32_t BaudRate = 19200;
-std::uint8_t MachineId = 1;
-std::uint16_t LockType = TConfigFile::kDefaultLockType;
-bool ShiftUserNumbers = false;
-std::unique_ptr<TConfigFile> ConfigFile;
 
 namespace {
 TData* theData = nullptr;
 }  // namespace
-
-void ReloadLinkSettings() {
-  const LinkSettings s = ConfigFile->ReadLinkSettings();
-  PortNo = s.port;
-  BaudRate = s.baudRate;
-  MachineId = s.machineId;
-}
 
 TData::TData(std::unique_ptr<db::Connection> conn)
     : conn_(std::move(conn)), qryUser(*conn_), qryRecord(*conn_), qryLanguage(*conn_) {}
@@ -36,7 +19,7 @@ TData::~TData() {
   ConfigFile.reset();
 }
 
-std::unique_ptr<TData> TData::Create() {
+std::unique_ptr<TData> TData::Create(std::string* failure) {
   if (theData) throw std::logic_error("the data module exists already");
   ConfigFile = std::make_unique<TConfigFile>(ProgramDir() / "Orvo.ini");
 
@@ -46,10 +29,8 @@ std::unique_ptr<TData> TData::Create() {
                                               ConfigFile->DatabaseKey())));
     // A file without this table is not the program's database either.
     data->OpenQuery("select * from controlLanguage", data->qryLanguage);
-  } catch (const std::exception&) {
-    data.reset();
-    // No language file is open yet, so these texts show as they stand.
-    ShowNotice("tip", "DB connected fail", "OK");
+  } catch (const std::exception& e) {
+    if (failure) *failure = e.what();
     ConfigFile.reset();
     return nullptr;
   }
@@ -80,8 +61,6 @@ TData& Data() {
   if (!theData) throw std::logic_error("the data module is not running");
   return *theData;
 }
-
-void SafeCloseConnection() noexcept { QX_CloseConnection(); }
 
 std::string QuoteText(std::string_view text) { return db::QuoteText(text); }
 

@@ -11,30 +11,19 @@
 #include <string>
 #include <string_view>
 
-#include "app/store/ConfigFile.h"
+#include "app/store/Language.h"
+#include "app/store/Settings.h"
 #include "db/Database.h"
 
 namespace orvo {
 
-// Link settings, lock type and its flag, held for the whole run.
-extern std::uint8_t PortNo;
-extern std::int32_t BaudRate;
-extern std::uint8_t MachineId;
-extern std::uint16_t LockType;
-// True while the lock type says user numbers from the lock are stored plus 1.
-extern bool ShiftUserNumbers;
-// The open Orvo.ini; set by the data module's start, freed with it.
-extern std::unique_ptr<TConfigFile> ConfigFile;
-
-// PortNo, BaudRate and MachineId := the values in Orvo.ini.
-void ReloadLinkSettings();
-
 class TData {
  public:
   // Runs the start-up: Orvo.ini, the database connection, the language
-  // file. When the database cannot be opened it shows the notice
-  // "DB connected fail" and returns null; the program then ends.
-  static std::unique_ptr<TData> Create();
+  // file. When the database cannot be opened it returns null, with the
+  // reason in *failure when asked for (the database's own words, never the
+  // key); the program then shows "DB connected fail" and ends.
+  static std::unique_ptr<TData> Create(std::string* failure = nullptr);
   ~TData();
   TData(const TData&) = delete;
   TData& operator=(const TData&) = delete;
@@ -64,9 +53,6 @@ class TData {
 // The data module of the running program. Throws std::logic_error when
 // there is none.
 TData& Data();
-
-// Closes the link to the lock, whatever state it is in.
-void SafeCloseConnection() noexcept;
 
 // SQL text pieces. User input enters a statement only as an integer or
 // through QuoteText.

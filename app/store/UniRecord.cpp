@@ -6,11 +6,11 @@
 #include <optional>
 #include <string_view>
 
-#include "app/shell/Translation.h"
+#include "app/store/Language.h"
+#include "app/store/LockGate.h"
 #include "app/store/UniData.h"
 #include "common/ExchangeFile.h"
 #include "common/RecTime.h"
-#include "devlink/QXData.h"
 
 namespace orvo {
 namespace {
@@ -18,11 +18,6 @@ namespace {
 constexpr const char* kExchangeFile = "x5.xml";
 constexpr std::size_t kRecordsPerBlock = 25;
 constexpr std::size_t kValuesPerRecord = 4;
-constexpr std::uint8_t kStatusSuccess = 0;
-constexpr std::uint8_t kStatusConnectionFailed = 2;
-// The lock's "no record" answer; a block that met the upper record number
-// of the range returns it too, so that the download ends there.
-constexpr std::uint8_t kStatusNoRecord = 11;
 // A record number fills three bytes of the lock's reply.
 constexpr std::int64_t kLargestRecordNo = 0xFFFFFF;
 
@@ -111,13 +106,11 @@ TRecord RecordFromRow(const db::Query& q) {
 
 void TRecord::DeleteAllRecords() { Data().ExecuteSQL("delete from ORVO_RECORD"); }
 
-std::uint8_t TRecord::ReadRecordBlock(std::int32_t first, std::int32_t upper, std::int32_t& next,
-                                      int& stored) {
+DeviceStatus TRecord::ReadRecordBlock(TLinkSession& link, std::int32_t first, std::int32_t upper,
+                                      std::int32_t& next, int& stored) {
   stored = 0;
-  std::uint8_t status = QX_ReadRecord(MachineId, first);
-  if (status == QX_STATUS_LIBRARY_ERROR && *QX_LastError() != '\0')
-    throw std::runtime_error(QX_LastError());  // the block did not reach x5.xml
-  if (status != kStatusSuccess) {
+  DeviceStatus status = link.ReadRecord(first);
+  if (status != QX_STATUS_SUCCESS) {
     next = first;
     return status;
   }
@@ -138,7 +131,9 @@ std::uint8_t TRecord::ReadRecordBlock(std::int32_t first, std::int32_t upper, st
       }
       ++stored;
       if (recordNo == upper) {
-        status = kStatusNoRecord;
+        // The end of the range ends the download as the lock's "no
+        // record" answer would.
+        status = QX_STATUS_NO_RECORD;
         break;
       }
     }
@@ -167,14 +162,10 @@ void TRecord::BackupRecord() {
                     same + ")");
 }
 
-std::uint8_t TRecord::ClearLockRecords() {
-  std::uint8_t status = kStatusConnectionFailed;
-  if (QX_OpenConnection(PortNo, BaudRate, MachineId) != 0) {
-    std::uint16_t count = 0;  // the lock's count of erased records; not used
-    status = QX_DeleteRecord(MachineId, 0, &count);
-  }
-  SafeCloseConnection();
-  return status;
+DeviceStatus TRecord::ClearLockRecords() {
+  TLinkSession link;
+  if (!link.Connected()) return QX_STATUS_CONNECTION_FAILED;
+  return link.DeleteRecord(0);
 }
 
 void TRecord::DeleteBackupRecords(const std::string& condition) {

@@ -14,9 +14,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/store/DeviceStatus.h"
 #include "db/Database.h"
 
 namespace orvo {
+
+class TLinkSession;
 
 // The database refused to store a record that the lock delivered. The
 // download must not end as a success then: the record would be missing from
@@ -39,8 +42,8 @@ class TRecord {
   // Empties the working table (a failure goes unreported).
   void DeleteAllRecords();
 
-  // Reads one block from first on and stores its records in the working
-  // table, all in one transaction. Returns the lock's DeviceStatus: 0, or 11
+  // Reads one block from first on over the open link and stores its
+  // records in the working table, all in one transaction. Returns the lock's DeviceStatus: 0, or 11
   // once a record numbered upper was stored; any other status stores nothing
   // and gives next = first. On 0 and 11, next = the number after the last
   // record stored (after the object's previous record when the block held
@@ -50,7 +53,8 @@ class TRecord {
   // when the database refuses a record; std::runtime_error naming the file
   // when the exchange file cannot be read or the library could not write it,
   // or naming the value when a number or time in it is not valid.
-  std::uint8_t ReadRecordBlock(std::int32_t first, std::int32_t upper, std::int32_t& next, int& stored);
+  DeviceStatus ReadRecordBlock(TLinkSession& link, std::int32_t first, std::int32_t upper,
+                               std::int32_t& next, int& stored);
 
   // The object's record into the working table; false when the database
   // refused it.
@@ -61,9 +65,9 @@ class TRecord {
   // count).
   void BackupRecord();
 
-  // Erases every record in the lock: 2 when the link did not open,
-  // otherwise the lock's status.
-  std::uint8_t ClearLockRecords();
+  // Erases every record in the lock, in a link of its own: 2 when the link
+  // did not open, otherwise the lock's status.
+  DeviceStatus ClearLockRecords();
 
   // Deletes the backup rows meeting condition, or every row when it is
   // empty. The condition is SQL the caller built from integers and quoted

@@ -5,10 +5,10 @@
 
 #include <QWidget>
 
-#include <cstdint>
 #include <memory>
 
-#include "app/shell/HandlerFrame.h"
+#include "app/store/RecordDownload.h"
+#include "app/ui/TForm.h"
 
 class QLabel;
 
@@ -20,7 +20,7 @@ namespace orvo {
 
 class QueryTableModel;
 
-class TfrmLockRecord : public QWidget {
+class TfrmLockRecord : public TForm<QWidget> {
   Q_OBJECT
 
  public:
@@ -33,24 +33,10 @@ class TfrmLockRecord : public QWidget {
 
   QString PanelText(int panel) const;
 
-  // The report call and template for a language choice: the Chinese build
-  // (Folian) with chs/lockrecord.fr3 for 0, the English build (Vellum) with
-  // eng/lockrecord.fr3 for any other value.
-  using TReportCall = void (*)(const char* sql, const char* templatePath);
-  struct TReportCalls {
-    TReportCall show;
-    TReportCall exportXls;
-  };
-  static TReportCalls ReportCallsFor(std::uint8_t languageChoice);
-  static QString TemplatePathFor(std::uint8_t languageChoice);
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-
  private:
-  void FormShow();
-  void FormClose();
+  void FormShow() override;
+  void FormClose() override;
+  void BusyChanged(bool busy) override;
   void btnDownloadClick();
   void btnClearRecordClick();
   void btnPrintClick();
@@ -59,29 +45,18 @@ class TfrmLockRecord : public QWidget {
   void rbAllClick();
   void dsRecordDataChange();
 
-  // What happens between the opened link and the outcome of a download.
-  struct TDownload;
-  std::uint8_t DownloadBlocks(TDownload& d);
-  void ShowDownloadOutcome(std::uint8_t status, const TDownload& d);
+  void ShowProgress(const TRecordDownloadProgress& progress);
+  void ShowDownloadOutcome(const TRecordDownloadResult& result);
   void Backup();
-  void RunReport(TReportCall TReportCalls::*call);
   void ShowConnectedFail();
-
-  // While a lock operation runs, the controls that could start another one
-  // are disabled and a close is held back until it ends.
-  class TBusy;
-  void SetBusy(bool busy);
   void SetPanel(int panel, const QString& text);
-  void FitColumns();
   void Repaint();
 
-  FirstShow firstShow_;
   std::unique_ptr<Ui::TfrmLockRecord> ui;
   QueryTableModel* dsRecord = nullptr;
   QLabel* panels_[3] = {};
   int watcher_ = 0;
-  bool busy_ = false;
-  bool closeHeldBack_ = false;
+  qint64 listShownAt_ = -1;  // when the grid last followed a download (ms)
 };
 
 }  // namespace orvo

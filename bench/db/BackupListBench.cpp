@@ -18,7 +18,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/store/QueryTableModel.h"
+#include "app/ui/QueryTableModel.h"
 #include "db/CreateDatabase.h"
 #include "db/Database.h"
 
@@ -120,8 +120,7 @@ int main(int argc, char** argv) {
     model.SetBindings({{"recordNo", "Record No.", 80}, {"userId", "User No.", 70}, {"realName", "Name", 100},
                        {"userSex", "Sex", 60}, {"opTime", "Time", 140}, {"openType", "Open Type", 120}});
     QTableView view;
-    view.setModel(&model);
-    model.ApplyLayout(view);
+    model.ShowIn(view);
     view.resize(800, 600);
     view.show();
     Paint(view);

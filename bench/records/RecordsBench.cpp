@@ -32,13 +32,14 @@
 #include <ctime>
 #include <string>
 
-#include "app/shell/Translation.h"
-#include "app/store/QueryTableModel.h"
+#include "app/ui/Translation.h"
+#include "app/ui/QueryTableModel.h"
 #include "app/store/UniData.h"
+#include "app/store/RecordDownload.h"
 #include "app/store/UniRecord.h"
 #include "app/windows/UniLockRecord.h"
 #include "devlink/QXData.h"
-#include "tests/shell/NoticeLog.h"
+#include "tests/support/NoticeLog.h"
 #include "tests/support/LockSimProcess.h"
 #include "tests/support/TestDatabase.h"
 
@@ -164,24 +165,13 @@ void DownloadThroughTheWindow(int records) {
 
 void DownloadThroughTheStore(int records) {
   Stopwatch w;
-  orvo::TRecord r;
-  r.DeleteAllRecords();
-  if (!QX_OpenConnection(orvo::PortNo, orvo::BaudRate, orvo::MachineId)) {
+  const orvo::TRecordDownloadResult result = orvo::DownloadRecords(0, 500000);
+  if (result.status == QX_STATUS_CONNECTION_FAILED) {
     std::printf("the simulated lock did not answer\n");
     return;
   }
-  std::int32_t first = 0;
-  for (;;) {
-    std::int32_t next = first;
-    int stored = 0;
-    const std::uint8_t status = r.ReadRecordBlock(first, 500000, next, stored);
-    if (status != 0 || stored == 0) break;
-    first = next;
-  }
-  QX_EndCommand(orvo::MachineId);
-  orvo::SafeCloseConnection();
   const double blocks = (records + 24) / 25.0;
-  std::printf("%-58s %8.3f s   floor %.3f s: %.2f x\n", "the same blocks read by the store alone",
+  std::printf("%-58s %8.3f s   floor %.3f s: %.2f x\n", "the same download by the store routine alone",
               w.Seconds(), blocks * 0.010, w.Seconds() / (blocks * 0.010));
 }
 

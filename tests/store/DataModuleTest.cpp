@@ -1,42 +1,32 @@
-// The data module over real database files: start-up, the failure notice,
-// the statement helpers.
+// The data module over real database files: start-up, its failure, the
+// statement helpers. The store shows nothing: the program's entry shows the
+// notice of a failed start (tests/main/StartupTest.cpp).
 #include "app/store/UniData.h"
 
 #include <gtest/gtest.h>
 
-#include "app/shell/Translation.h"
-#include "app/shell/UniShowMessage.h"
-#include "tests/shell/ModalAnswer.h"
-#include "tests/shell/QtApp.h"
 #include "tests/support/TestDatabase.h"
 
 namespace orvo {
 namespace {
 
-using test::ModalAnswer;
-
 class DataModuleTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::QtApp(); }
-
-  // Runs the start-up; when it shows a notice, records its texts and
-  // closes it.
+  // Runs the start-up; a failure's reason lands in `failure`.
   std::unique_ptr<TData> Start() {
-    ModalAnswer answer([this](QWidget* w) {
-      if (auto* m = qobject_cast<TfrmMessage*>(w)) notice = {m->Title, m->Message, m->ButtonCaption};
-    });
-    return TData::Create();
+    failure.clear();
+    return TData::Create(&failure);
   }
 
   test::ProgramFolder folder;
-  QStringList notice;
+  std::string failure;
 };
 
 TEST_F(DataModuleTest, StartsOnTheInstalledDatabaseWithTheDefaults) {
   test::InstallDatabase(folder);
   auto data = Start();
   ASSERT_NE(data, nullptr);
-  EXPECT_TRUE(notice.isEmpty());
+  EXPECT_TRUE(failure.empty());
   EXPECT_EQ(&Data(), data.get());
   EXPECT_TRUE(data->qryLanguage.IsOpen());
   EXPECT_EQ(data->qryLanguage.FirstLine(), "select * from controlLanguage");
@@ -68,11 +58,11 @@ TEST_F(DataModuleTest, AnotherDatabaseFileAndKeyFromTheSettings) {
   test::MakeDatabase(other, "site key");
   folder.WriteFile("Orvo.ini", "[db]\ndbpath=" + other.string() + "\npassword=site key\n");
   auto data = Start();
-  ASSERT_NE(data, nullptr) << notice.join('|').toStdString();
+  ASSERT_NE(data, nullptr) << failure;
   EXPECT_EQ(std::filesystem::path(data->ADOConn().Path()), other);
 }
 
-TEST_F(DataModuleTest, AFailedConnectionShowsTheUntranslatedNoticeAndNothingElse) {
+TEST_F(DataModuleTest, AFailedConnectionGivesItsReasonWithoutTheKeyAndOpensNothing) {
   struct Case {
     const char* what;
     bool install;
@@ -90,9 +80,10 @@ TEST_F(DataModuleTest, AFailedConnectionShowsTheUntranslatedNoticeAndNothingElse
     fresh.WriteFile("Orvo.ini", c.ini);
     if (std::string(c.ini).find("dbpath=CHS.ini") != std::string::npos)
       fresh.WriteFile("Orvo.ini", "[db]\ndbpath=" + (fresh / "CHS.ini").string() + "\n");
-    notice.clear();
     EXPECT_EQ(Start(), nullptr);
-    EXPECT_EQ(notice, (QStringList{"tip", "DB connected fail", "OK"}));
+    EXPECT_FALSE(failure.empty());
+    EXPECT_EQ(failure.find("not the key"), std::string::npos) << failure;
+    EXPECT_EQ(failure.find("qorvex517"), std::string::npos) << failure;
     EXPECT_EQ(ConfigFile, nullptr);
     EXPECT_EQ(LanguageFile, nullptr);
     EXPECT_EQ(fresh.ReadFile("Orvo.ini").find("qorvex517"), std::string::npos);
@@ -104,13 +95,10 @@ TEST_F(DataModuleTest, StatementHelpers) {
   auto data = Start();
   ASSERT_NE(data, nullptr);
 
-  // ExecuteSQL: false on any failure, and nothing is shown.
-  test::ModalCloser closer;
+  // ExecuteSQL: false on any failure, which it does not raise.
   EXPECT_FALSE(data->ExecuteSQL("delete from NO_SUCH_TABLE"));
   EXPECT_FALSE(data->ExecuteSQL("this is not a statement"));
   EXPECT_TRUE(data->ExecuteSQL("delete from ORVO_RECORD"));
-  QApplication::processEvents();
-  EXPECT_EQ(closer.Closed(), 0);
 
   // OpenQuery: the statement becomes the only line; errors reach the caller.
   data->qryRecord.SetSql("select 1");

@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "tests/shell/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include <stdexcept>
 
 namespace orvo {

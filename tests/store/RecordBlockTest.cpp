@@ -1,12 +1,12 @@
 // One block of a record download: what the lock's block (as QXData hands it
 // over in x5.xml) leaves in the working table, the status and the next start
-// number. The lock's side is the scripted record command.
+// number. The lock's side is the scripted lock.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "app/store/LockGate.h"
 #include "tests/store/RecordTables.h"
-#include "tests/store/ScriptedRecordCommand.h"
 
 namespace orvo {
 namespace {
@@ -14,7 +14,6 @@ namespace {
 using test::NumberedRecords;
 using test::RecordValues;
 using test::ScriptedBlock;
-using test::ScriptRecordBlocks;
 
 class RecordBlockTest : public test::RecordStoreTest {
  protected:
@@ -25,7 +24,8 @@ class RecordBlockTest : public test::RecordStoreTest {
   };
   Result Read(TRecord& r, std::int32_t first, std::int32_t upper) {
     Result result{0, -1, -1};
-    result.status = r.ReadRecordBlock(first, upper, result.next, result.stored);
+    TLinkSession link;
+    result.status = r.ReadRecordBlock(link, first, upper, result.next, result.stored);
     return result;
   }
 };
@@ -42,7 +42,7 @@ TEST_F(RecordBlockTest, AFullBlockIsStoredAsTheLockSentIt) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.next, 125);
   EXPECT_EQ(result.stored, 25);
-  EXPECT_EQ(test::RecordRequests(), (std::vector<test::RecordRequest>{{9, 100}}));
+  EXPECT_EQ(Lock().recordRequests, (std::vector<test::RecordRequest>{{9, 100}}));
   const auto rows = Records("ORVO_RECORD");
   ASSERT_EQ(rows.size(), 25u);
   EXPECT_EQ(rows[0], "100 | 1000 | 2024-03-04 08:00:00 | 1");
@@ -119,7 +119,8 @@ std::string ErrorOf(TRecord& r, std::int32_t first) {
   std::int32_t next = 0;
   int stored = 0;
   try {
-    r.ReadRecordBlock(first, 500000, next, stored);
+    TLinkSession link;
+    r.ReadRecordBlock(link, first, 500000, next, stored);
   } catch (const Error& e) {
     return e.what();
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The record store's tests: a program folder with the installed database
-// and the data module running on it, and the record tables read back as
-// text. Header only.
+// and the data module running on it, the scripted lock in the lock gate,
+// and the record tables read back as text. Header only.
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/Translation.h"
+#include "app/store/Language.h"
 #include "app/store/UniData.h"
 #include "app/store/UniRecord.h"
-#include "tests/shell/QtApp.h"
+#include "tests/support/ScriptedLock.h"
 #include "tests/support/TestDatabase.h"
 
 namespace orvo::test {
@@ -20,12 +20,19 @@ namespace orvo::test {
 class RecordStoreTest : public ::testing::Test {
  protected:
   RecordStoreTest() {
-    QtApp();
     InstallDatabase(folder);
     data = TData::Create();
     if (!data) throw std::runtime_error("the data module did not start");
   }
   ~RecordStoreTest() override { LanguageChoice = 0; }
+
+  ScriptedLock& Lock() { return gate.Lock(); }
+
+  // The lock's next record blocks; forgets the requests seen.
+  void ScriptRecordBlocks(std::vector<ScriptedBlock> blocks) {
+    Lock().recordBlocks.assign(blocks.begin(), blocks.end());
+    Lock().recordRequests.clear();
+  }
 
   // Every row of a statement, its fields joined by " | ".
   std::vector<std::string> Rows(const std::string& sql) const {
@@ -61,6 +68,7 @@ class RecordStoreTest : public ::testing::Test {
   }
 
   ProgramFolder folder;
+  ScriptedLockInGate gate;
   std::unique_ptr<TData> data;
 };
 

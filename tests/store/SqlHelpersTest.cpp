@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/store/UniData.h"
-#include "tests/shell/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 namespace orvo {
 namespace {

@@ -1,7 +1,6 @@
 // How the Lock Record window's download ends on answers the simulated lock
 // does not give: blocks without records, blocks that do not advance, and
-// each kind of status after stored blocks. The link is the simulated lock's;
-// the blocks come from the scripted record command.
+// each kind of status after stored blocks. The lock is the scripted lock.
 #include "app/windows/UniLockRecord.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +9,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
-#include "tests/shell/LockedProgram.h"
-#include "tests/shell/NoticeLog.h"
-#include "tests/store/ScriptedRecordCommand.h"
+#include "tests/support/LockedProgram.h"
+#include "tests/support/NoticeLog.h"
+#include "tests/support/ScriptedLock.h"
 
 namespace orvo {
 namespace {
@@ -58,7 +57,7 @@ TEST(LockRecordBlocksTest, EveryDownloadEndsWithTheRightOutcome) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.what);
     test::LockedProgram program({"--records", "0"});
-    program.folder.WriteFile("QXData.ini", "[info]\ns_wokeUp=20\n");
+    test::ScriptedLockInGate gate;
     TfrmLockRecord w;
     w.show();
     if (c.from < 0) {
@@ -67,14 +66,14 @@ TEST(LockRecordBlocksTest, EveryDownloadEndsWithTheRightOutcome) {
       w.findChild<QSpinBox*>("eMinRecord")->setValue(c.from);
       w.findChild<QSpinBox*>("eMaxNo")->setValue(c.to);
     }
-    test::ScriptRecordBlocks(c.blocks);
+    gate.Lock().recordBlocks.assign(c.blocks.begin(), c.blocks.end());
     {
       test::NoticeLog notices;
       w.findChild<QPushButton*>("btnDownload")->click();
       EXPECT_EQ(notices.Messages(), c.notices);
     }
     std::vector<std::int32_t> requests;
-    for (const auto& r : test::RecordRequests()) requests.push_back(r.first);
+    for (const auto& r : gate.Lock().recordRequests) requests.push_back(r.first);
     EXPECT_EQ(requests, c.requests);
     EXPECT_EQ(Count(*program.data, "ORVO_RECORD"), c.rows);
     EXPECT_EQ(Count(*program.data, "ORVO_BACKUPRECORD"), c.backup);

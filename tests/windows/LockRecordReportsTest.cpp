@@ -14,8 +14,8 @@
 
 #include "tests/reportlib/ExternalTools.h"
 #include "tests/reportlib/ModalScript.h"
-#include "tests/shell/LockedProgram.h"
-#include "tests/shell/NoticeLog.h"
+#include "tests/support/LockedProgram.h"
+#include "tests/support/NoticeLog.h"
 
 namespace orvo {
 namespace {

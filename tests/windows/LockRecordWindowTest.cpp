@@ -13,16 +13,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <filesystem>
 #include <set>
 
-#include "app/shell/UniMain.h"
-#include "app/shell/widgets/TCaptionPanel.h"
+#include "app/main/UniMain.h"
+#include "app/ui/widgets/TCaptionPanel.h"
 #include "app/store/UniRecord.h"
-#include "reportlib/UniReport.h"
-#include "tests/shell/LockedProgram.h"
-#include "tests/shell/NoticeLog.h"
+#include "tests/support/LockedProgram.h"
+#include "tests/support/NoticeLog.h"
 
 namespace orvo {
 namespace {
@@ -343,6 +343,39 @@ TEST_F(LockRecordWindowTest, NoOtherWindowOpensWhileADownloadRuns) {
   EXPECT_EQ(Count("ORVO_BACKUPRECORD"), 60);
 }
 
+TEST_F(LockRecordWindowTest, RefreshDuringADownloadChangesNothing) {
+  Start({"--records", "60"}, "[info]\ns_wokeUp=20\ns_readRecord=60\n");
+  window.reset();
+  TfrmMain main;
+  main.show();
+  main.findChild<QAction*>("btnLockRecord")->trigger();
+  auto* w = qobject_cast<TfrmLockRecord*>(main.MdiArea()->currentSubWindow()->widget());
+  ASSERT_NE(w, nullptr);
+  const QString linkStatus = main.PanelText(0);
+
+  // The status bar's "refresh", chosen while the first block is listed: it
+  // would test the link, closing the port under the download.
+  db::Query& list = program->data->qryRecord;
+  bool refreshed = false;
+  const int watcher = list.AddChangeWatcher([&](db::Query::Change change) {
+    if (change != db::Query::Change::Opened || list.RowCount() != 25 || refreshed) return;
+    refreshed = true;
+    QTimer::singleShot(0, &main, [&main] { main.findChild<QAction*>("mirefresh")->trigger(); });
+  });
+  w->findChild<QRadioButton*>("rbAll")->click();
+  {
+    test::NoticeLog notices;
+    w->findChild<QPushButton*>("btnDownload")->click();
+    EXPECT_EQ(notices.Messages(), QStringList{"success"});
+  }
+  list.RemoveWatcher(watcher);
+  EXPECT_TRUE(refreshed);
+  EXPECT_EQ(Count("ORVO_RECORD"), 60);
+  EXPECT_EQ(Count("ORVO_BACKUPRECORD"), 60);
+  EXPECT_EQ(LastRecord(), "61");
+  EXPECT_EQ(main.PanelText(0), linkStatus);
+}
+
 TEST_F(LockRecordWindowTest, TheRangeFieldsFollowTheChoiceOfRange) {
   Start({"--records", "1"});
   EXPECT_TRUE(Find<QRadioButton>("rbSomePart")->isChecked());
@@ -352,22 +385,6 @@ TEST_F(LockRecordWindowTest, TheRangeFieldsFollowTheChoiceOfRange) {
   Find<QRadioButton>("rbSomePart")->click();
   EXPECT_TRUE(Find<QSpinBox>("eMinRecord")->isEnabled());
   EXPECT_TRUE(Find<QSpinBox>("eMaxNo")->isEnabled());
-}
-
-TEST_F(LockRecordWindowTest, PrintAndExportUseTheLibraryAndTemplateOfTheLanguage) {
-  Start({"--records", "1"});
-  const auto chs = TfrmLockRecord::ReportCallsFor(0);
-  EXPECT_EQ(chs.show, &ShowReport_CHS);
-  EXPECT_EQ(chs.exportXls, &ExportXLS_CHS);
-  for (const std::uint8_t choice : {1, 2}) {
-    const auto eng = TfrmLockRecord::ReportCallsFor(choice);
-    EXPECT_EQ(eng.show, &ShowReport_Eng);
-    EXPECT_EQ(eng.exportXls, &ExportXLS_Eng);
-    EXPECT_EQ(TfrmLockRecord::TemplatePathFor(choice).toStdString(),
-              (program->folder / "eng" / "lockrecord.fr3").string());
-  }
-  EXPECT_EQ(TfrmLockRecord::TemplatePathFor(0).toStdString(),
-            (program->folder / "chs" / "lockrecord.fr3").string());
 }
 
 TEST_F(LockRecordWindowTest, EveryTextADownloadShowsHasBothTranslations) {

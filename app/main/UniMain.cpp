@@ -1,0 +1,274 @@
+#include "app/main/UniMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QIcon>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QProcess>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "app/store/LockGate.h"
+#include "app/store/LockTypes.h"
+#include "app/store/Settings.h"
+#include "app/ui/MessageWindows.h"
+#include "app/ui/Translation.h"
+#include "app/windows/UniLanguage.h"
+#include "app/windows/UniLockRecord.h"
+#include "app/windows/UniSystemSetting.h"
+#include "ui_UniMain.h"
+
+// The tool bar's images live in the main window's static library, whose
+// resources are registered by hand.
+static void InitResources() { Q_INIT_RESOURCE(resources); }
+
+namespace orvo {
+namespace {
+
+constexpr int kPanelWidths[3] = {380, 100, 200};
+
+// Panel 0 with the widest values the link settings take.
+QString LinkStatusText(const LinkSettings& link, bool connected) {
+  const QString state = TranslateText(connected ? "connected" : "un-connected", false);
+  // Joined piece by piece: a "%" in a translated word stays text.
+  return TranslateText("port", false) + ":COM" + QString::number(link.port) + "; " +
+         TranslateText("baudrate", false) + ":" + QString::number(link.baudRate) + "; " +
+         TranslateText("machine id", false) + ":" + QString::number(link.machineId) + "; " + state;
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(QWidget* parent) : TForm(parent), ui(new Ui::TfrmMain) {
+  InitResources();
+  // Every window of the program, child windows included, shows the lock.
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/orvo.svg")));
+  ui->setupUi(this);
+  starter_ = [] { return QProcess::startDetached(QCoreApplication::applicationFilePath(), {}); };
+
+  ui->ToolBar1->setFixedHeight(57);
+  for (QAction* a : ui->ToolBar1->actions())
+    if (QWidget* b = ui->ToolBar1->widgetForAction(a); b && !a->isSeparator()) b->setMinimumSize(77, 52);
+  ui->btnPeriod2->setVisible(false);
+
+  for (int i = 0; i < 3; ++i) {
+    panels_[i] = new QLabel(ui->stbMain);
+    panels_[i]->setObjectName(QStringLiteral("stbMainPanel%1").arg(i));
+    panels_[i]->setFixedWidth(kPanelWidths[i]);
+    panels_[i]->setFrameShape(QFrame::StyledPanel);
+    ui->stbMain->addWidget(panels_[i]);
+  }
+
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  PopupMenu1->addAction(ui->mirefresh);
+  connect(ui->stbMain, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu1->popup(ui->stbMain->mapToGlobal(at)); });
+
+  // The report menu is offered as the drop-down of the Report button.
+  pReport = new QMenu(this);
+  pReport->setObjectName(QStringLiteral("pReport"));
+  pReport->addAction(ui->miUserReport);
+  pReport->addAction(ui->miLockReport);
+  ui->btnReport->setMenu(pReport);
+  if (auto* b = qobject_cast<QToolButton*>(ui->ToolBar1->widgetForAction(ui->btnReport)))
+    b->setPopupMode(QToolButton::MenuButtonPopup);
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(1000);
+  connect(Timer1, &QTimer::timeout, this, Handler(this, &TfrmMain::Timer1Timer));
+  Timer1->start();
+
+  connect(ui->btnSystemSetting, &QAction::triggered, this, Handler(this, &TfrmMain::btnSystemSettingClick));
+  connect(ui->btnUserInfo, &QAction::triggered, this, Handler(this, &TfrmMain::btnUserInfoClick));
+  connect(ui->btnPeriod, &QAction::triggered, this, Handler(this, &TfrmMain::btnPeriodClick));
+  connect(ui->btnPeriod2, &QAction::triggered, this, Handler(this, &TfrmMain::btnPeriod2Click));
+  connect(ui->btnLockRecord, &QAction::triggered, this, Handler(this, &TfrmMain::btnLockRecordClick));
+  connect(ui->btnReport, &QAction::triggered, this, Handler(this, &TfrmMain::btnReportClick));
+  connect(ui->btnLanguage, &QAction::triggered, this, Handler(this, &TfrmMain::btnLanguageClick));
+  connect(ui->btnExitSystem, &QAction::triggered, this, Handler(this, &TfrmMain::btnExitSystemClick));
+  connect(ui->mirefresh, &QAction::triggered, this, Handler(this, &TfrmMain::mirefreshClick));
+  connect(ui->miUserReport, &QAction::triggered, this, Handler(this, &TfrmMain::miUserReportClick));
+  connect(ui->miLockReport, &QAction::triggered, this, Handler(this, &TfrmMain::miLockReportClick));
+
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  if (AnyFormBusy() || LockGate().Busy()) {
+    event->ignore();  // the running operation's window must not go under it
+    return;
+  }
+  TForm::closeEvent(event);
+}
+
+void TfrmMain::paintEvent(QPaintEvent* event) {
+  QMainWindow::paintEvent(event);
+  RunHandler([this] { FormPaint(); });
+}
+
+QString TfrmMain::PanelText(int panel) const { return panels_[panel]->text(); }
+QMdiArea* TfrmMain::MdiArea() const { return ui->mdiArea; }
+
+TLinkStateProc TfrmMain::LinkStateProc() {
+  return [this](bool connected) { ShowLinkStatus(connected); };
+}
+
+TLockTypeProc TfrmMain::LockTypeProc() {
+  return [this](std::uint16_t code) { ApplyLockType(code); };
+}
+
+void TfrmMain::FormShow() {
+  TranslateForm(this);
+  FitLinkStatusPanel();
+  // The task bar shows the main window's translated caption. It is not made
+  // the application's display name: X11 would append that to the title of
+  // every window, and the narrow notices would lose their own title.
+  ConnectLock();
+  LockType = ConfigFile->ReadLockType();
+  if (LockType == 0) SetDeviceButtonsEnabled(false);
+  panels_[1]->setText(QString::number(LockType));
+  ApplyLockType(LockType);
+  ui->btnSystemSetting->trigger();
+}
+
+void TfrmMain::ConnectLock() {
+  // An operation holds the link (a download showing its progress): the
+  // test would have to wait for it, and it says nothing new.
+  if (LockGate().Busy()) return;
+  ReloadLinkSettings();
+  // The lock needs a moment before it answers again; the interface waits.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ShowLinkStatus(TestLink(CurrentLink()));
+}
+
+void TfrmMain::ShowLinkStatus(bool connected) {
+  ReloadLinkSettings();
+  panels_[0]->setText(LinkStatusText(CurrentLink(), connected));
+}
+
+// The panel is as wide as the longest link text of the language, at least
+// its design width.
+void TfrmMain::FitLinkStatusPanel() {
+  const LinkSettings widest{255, 4000000, 255};
+  const QFontMetrics metrics = panels_[0]->fontMetrics();
+  int width = kPanelWidths[0];
+  for (const bool connected : {true, false}) {
+    const int margin = 2 * panels_[0]->frameWidth() + 2 * panels_[0]->margin() + 12;
+    width = std::max(width, metrics.horizontalAdvance(LinkStatusText(widest, connected)) + margin);
+  }
+  panels_[0]->setFixedWidth(width);
+}
+
+void TfrmMain::SetDeviceButtonsEnabled(bool enabled) {
+  for (QAction* b : {ui->btnUserInfo, ui->btnLockRecord, ui->btnReport, ui->btnPeriod, ui->btnPeriod2})
+    b->setEnabled(enabled);
+}
+
+void TfrmMain::ApplyLockType(std::uint16_t code) {
+  LockType = code;
+  SetDeviceButtonsEnabled(true);
+  switch (GroupOf(code)) {
+    case LockGroup::None:
+      SetDeviceButtonsEnabled(false);
+      break;
+    case LockGroup::A:
+      ui->btnPeriod->setVisible(true);
+      ui->btnPeriod2->setVisible(false);
+      ShiftUserNumbers = true;
+      break;
+    case LockGroup::B:
+      ui->btnPeriod2->setVisible(true);
+      ui->btnPeriod->setVisible(false);
+      ShiftUserNumbers = false;
+      break;
+    case LockGroup::Other:
+      ui->btnPeriod->setVisible(false);
+      break;
+  }
+  panels_[1]->setText(QString::number(code));
+}
+
+bool TfrmMain::MayOpenChild(const QString& name) {
+  if (AnyFormBusy()) return false;
+  if (ui->mdiArea->subWindowList().isEmpty()) return true;
+  QMdiSubWindow* active = ui->mdiArea->currentSubWindow();
+  if (!active) return true;
+  if (active->widget() && active->widget()->objectName() == name) return false;
+  return active->close();
+}
+
+template <class Window, class HandOver>
+void TfrmMain::OpenChildWindow(const QString& name, HandOver handOver) {
+  if (!MayOpenChild(name)) return;
+  auto* window = new Window;
+  QMdiSubWindow* sub = window->ShowAsChild(*ui->mdiArea);
+  handOver(*window);
+  ui->mdiArea->setActiveSubWindow(sub);
+  ui->pFormName->SetCaption(window->windowTitle());
+}
+
+void TfrmMain::btnSystemSettingClick() {
+  OpenChildWindow<TfrmSystemSetting>("frmSystemSetting", [this](TfrmSystemSetting& w) {
+    w.OnLinkState = LinkStateProc();
+    w.OnLockType = LockTypeProc();
+  });
+}
+
+// The user, period, record and report windows join here as they are built:
+// each command opens its window with OpenChildWindow, as btnSystemSettingClick
+// does, handing over OnLinkState where the window talks to the lock.
+void TfrmMain::btnUserInfoClick() {}
+void TfrmMain::btnPeriodClick() {}
+void TfrmMain::btnPeriod2Click() {}
+void TfrmMain::btnLockRecordClick() {
+  OpenChildWindow<TfrmLockRecord>("frmLockRecord",
+                                  [this](TfrmLockRecord& w) { w.OnLinkState = LinkStateProc(); });
+}
+void TfrmMain::btnReportClick() {}
+void TfrmMain::miUserReportClick() {}
+void TfrmMain::miLockReportClick() {}
+
+void TfrmMain::btnLanguageClick() {
+  if (AnyFormBusy()) return;
+  bool chosen = false;
+  {
+    TfrmLanguage frmLanguage(this);
+    frmLanguage.exec();
+    chosen = frmLanguage.Chosen;
+  }
+  if (chosen) ReStartSys();
+}
+
+void TfrmMain::ReStartSys() {
+  // The program closes whether or not the new instance started.
+  if (starter_) starter_();
+  close();
+}
+
+void TfrmMain::btnExitSystemClick() { close(); }
+
+void TfrmMain::mirefreshClick() { ConnectLock(); }
+
+void TfrmMain::FormClose() { ConfigFile->WriteLockType(LockType); }
+
+void TfrmMain::FormPaint() { BringMessageWindowsToFront(); }
+
+void TfrmMain::Timer1Timer() {
+  panels_[2]->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+}  // namespace orvo

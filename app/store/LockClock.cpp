@@ -1,0 +1,23 @@
+#include "app/store/LockClock.h"
+
+#include "app/store/DateTimeBridge.h"
+#include "app/store/LockGate.h"
+
+namespace orvo {
+
+DeviceStatus ReadLockClock(QDateTime& value) {
+  TLinkSession link;
+  if (!link.Connected()) return QX_STATUS_CONNECTION_FAILED;
+  double v = 0;
+  const DeviceStatus status = link.ReadDateTime(v);
+  if (status == QX_STATUS_SUCCESS) value = ValueToQDateTime(v);
+  return status;
+}
+
+DeviceStatus SetLockClock(const QDateTime& value) {
+  TLinkSession link;
+  if (!link.Connected()) return QX_STATUS_CONNECTION_FAILED;
+  return link.SetDateTime(QDateTimeToValue(value));
+}
+
+}  // namespace orvo

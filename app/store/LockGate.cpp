@@ -1,0 +1,132 @@
+#include "app/store/LockGate.h"
+
+#include <string>
+
+#include "app/store/Settings.h"
+#include "devlink/QXData.h"
+
+namespace orvo {
+namespace {
+
+// A command that could not complete inside the library says why; a lock
+// that itself answered 254 leaves the reason empty and is a plain status.
+DeviceStatus Checked(std::uint8_t status) {
+  if (status == QX_STATUS_LIBRARY_ERROR) {
+    const std::string why = QX_LastError();
+    if (!why.empty()) throw std::runtime_error(why);
+  }
+  return status;
+}
+
+class TQXDataLock final : public TLock {
+ public:
+  bool OpenConnection(const LinkSettings& link) override {
+    return QX_OpenConnection(link.port, link.baudRate, link.machineId) != 0;
+  }
+  void CloseConnection() noexcept override { QX_CloseConnection(); }
+  void EndCommand(std::uint8_t machineId) override { QX_EndCommand(machineId); }
+
+  DeviceStatus ReadRecord(std::uint8_t machineId, std::int32_t first) override {
+    return Checked(QX_ReadRecord(machineId, first));
+  }
+  DeviceStatus DeleteRecord(std::uint8_t machineId, std::int32_t recordNo) override {
+    std::uint16_t count = 0;  // the lock's count of erased records; the program has no use for it
+    return Checked(QX_DeleteRecord(machineId, recordNo, &count));
+  }
+  DeviceStatus ReadUserInfo(std::uint8_t machineId, std::uint16_t first) override {
+    return Checked(QX_ReadUserInfo(machineId, first));
+  }
+  DeviceStatus DeleteReg(std::uint8_t machineId, std::uint16_t userId, std::uint8_t userType) override {
+    return Checked(QX_DeleteReg(machineId, userId, userType));
+  }
+  DeviceStatus ReadDateTime(std::uint8_t machineId, double& value) override {
+    return Checked(QX_ReadDateTime(machineId, &value));
+  }
+  DeviceStatus SetDateTime(std::uint8_t machineId, double value) override {
+    return Checked(QX_SetDateTime(machineId, value));
+  }
+  DeviceStatus ReadPeriod(std::uint8_t machineId, std::uint16_t& userId, TPeriodSet& periods) override {
+    return Checked(QX_ReadPeriod(machineId, &userId, periods.data()));
+  }
+  DeviceStatus SetPeriod(std::uint8_t machineId, std::uint16_t userId, const TPeriodSet& periods) override {
+    return Checked(QX_SetPeriod(machineId, userId, periods.data()));
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<TLock> MakeQXDataLock() { return std::make_unique<TQXDataLock>(); }
+
+TLockGate::TLockGate(std::unique_ptr<TLock> lock) : lock_(std::move(lock)) {}
+
+std::unique_ptr<TLock> TLockGate::Replace(std::unique_ptr<TLock> lock) {
+  if (held_) throw TLockGateBusy();
+  std::swap(lock, lock_);
+  return lock;
+}
+
+TLockGate& LockGate() {
+  static TLockGate gate(MakeQXDataLock());
+  return gate;
+}
+
+TLinkSession::TLinkSession() : TLinkSession(CurrentLink()) {}
+
+TLinkSession::TLinkSession(const LinkSettings& link) : gate_(LockGate()), link_(link) {
+  if (gate_.held_) throw TLockGateBusy();
+  gate_.held_ = true;
+  try {
+    connected_ = gate_.lock_->OpenConnection(link_);
+  } catch (...) {
+    connected_ = false;
+  }
+  gate_.linkState_ = connected_;
+}
+
+TLinkSession::~TLinkSession() {
+  gate_.lock_->CloseConnection();
+  gate_.held_ = false;
+}
+
+TLock& TLinkSession::Lock() {
+  if (!connected_) throw std::logic_error("a command was sent to the lock without an open link");
+  return *gate_.lock_;
+}
+
+void TLinkSession::EndCommand() { Lock().EndCommand(link_.machineId); }
+
+DeviceStatus TLinkSession::ReadRecord(std::int32_t first) {
+  return Lock().ReadRecord(link_.machineId, first);
+}
+
+DeviceStatus TLinkSession::DeleteRecord(std::int32_t recordNo) {
+  return Lock().DeleteRecord(link_.machineId, recordNo);
+}
+
+DeviceStatus TLinkSession::ReadUserInfo(std::uint16_t first) {
+  return Lock().ReadUserInfo(link_.machineId, first);
+}
+
+DeviceStatus TLinkSession::DeleteReg(std::uint16_t userId, std::uint8_t userType) {
+  return Lock().DeleteReg(link_.machineId, userId, userType);
+}
+
+DeviceStatus TLinkSession::ReadDateTime(double& value) {
+  return Lock().ReadDateTime(link_.machineId, value);
+}
+
+DeviceStatus TLinkSession::SetDateTime(double value) {
+  return Lock().SetDateTime(link_.machineId, value);
+}
+
+DeviceStatus TLinkSession::ReadPeriod(std::uint16_t& userId, TPeriodSet& periods) {
+  return Lock().ReadPeriod(link_.machineId, userId, periods);
+}
+
+DeviceStatus TLinkSession::SetPeriod(std::uint16_t userId, const TPeriodSet& periods) {
+  return Lock().SetPeriod(link_.machineId, userId, periods);
+}
+
+bool TestLink(const LinkSettings& link) { return TLinkSession(link).Connected(); }
+
+}  // namespace orvo

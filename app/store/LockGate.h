@@ -1,0 +1,134 @@
+#pragma once
+// The lock gate: the one way the program reaches the lock. An operation
+// holds the link through a TLinkSession, which opens it with the link
+// settings when it is made and closes it on every way out; while one
+// session holds the link the gate refuses another (TLockGateBusy), so
+// nothing can close the port under a running download. The gate remembers
+// whether the last link opened, which the windows report to the main
+// window's status bar (OnLinkState).
+//
+// Only this module calls QXData. The commands go through a TLock, which
+// sends them through libQXData; a test puts a scripted lock in its place.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "app/store/ConfigFile.h"
+#include "app/store/DeviceStatus.h"
+
+namespace orvo {
+
+// Three daily periods: start hour, minute, second, end hour, minute,
+// second, each period after the other, plain binary.
+using TPeriodSet = std::array<std::uint8_t, 18>;
+
+// The lock's commands as the program sends them. Each returns the lock's
+// DeviceStatus; one that could not complete inside the device library (an
+// exchange file that could not be written) throws std::runtime_error with
+// the library's reason instead.
+class TLock {
+ public:
+  virtual ~TLock() = default;
+
+  // True when the lock answered a wake-up.
+  virtual bool OpenConnection(const LinkSettings& link) = 0;
+  virtual void CloseConnection() noexcept = 0;
+  // Ends a series of record reads.
+  virtual void EndCommand(std::uint8_t machineId) = 0;
+
+  // On 0 the block waits in xml/x5.xml.
+  virtual DeviceStatus ReadRecord(std::uint8_t machineId, std::int32_t first) = 0;
+  // Erases the lock's records (0: all of them).
+  virtual DeviceStatus DeleteRecord(std::uint8_t machineId, std::int32_t recordNo) = 0;
+  // On 0 up to 50 users wait in xml/x12.xml.
+  virtual DeviceStatus ReadUserInfo(std::uint8_t machineId, std::uint16_t first) = 0;
+  virtual DeviceStatus DeleteReg(std::uint8_t machineId, std::uint16_t userId,
+                                 std::uint8_t userType) = 0;
+  // Clock values are days since 1899-12-30, as the library takes them.
+  virtual DeviceStatus ReadDateTime(std::uint8_t machineId, double& value) = 0;
+  virtual DeviceStatus SetDateTime(std::uint8_t machineId, double value) = 0;
+  // userId in: the id asked for; out on 0: the id the lock answered for.
+  virtual DeviceStatus ReadPeriod(std::uint8_t machineId, std::uint16_t& userId,
+                                  TPeriodSet& periods) = 0;
+  virtual DeviceStatus SetPeriod(std::uint8_t machineId, std::uint16_t userId,
+                                 const TPeriodSet& periods) = 0;
+};
+
+// The lock over libQXData.
+std::unique_ptr<TLock> MakeQXDataLock();
+
+// A second operation asked for the link while one holds it.
+class TLockGateBusy : public std::logic_error {
+ public:
+  TLockGateBusy() : std::logic_error("the lock is busy with another operation") {}
+};
+
+class TLockGate {
+ public:
+  explicit TLockGate(std::unique_ptr<TLock> lock);
+
+  // Whether an operation holds the link.
+  bool Busy() const { return held_; }
+
+  // Puts another lock in the gate (a test's scripted lock) and gives back
+  // the one that was there. Not while the link is held.
+  std::unique_ptr<TLock> Replace(std::unique_ptr<TLock> lock);
+
+  // Whether the link opened the last time an operation asked for it, since
+  // ForgetLinkState; none when no operation asked since.
+  std::optional<bool> LinkState() const { return linkState_; }
+  void ForgetLinkState() { linkState_.reset(); }
+
+ private:
+  friend class TLinkSession;
+
+  std::unique_ptr<TLock> lock_;
+  bool held_ = false;
+  std::optional<bool> linkState_;
+};
+
+// The program's gate, over libQXData until a test replaces its lock.
+TLockGate& LockGate();
+
+// One operation's hold on the link. Made, it opens the link (the link
+// settings in memory unless others are given); gone, it closes it
+// (SafeCloseConnection: a failure to close goes unreported). Throws
+// TLockGateBusy when another session holds the link. The commands go to the
+// session's machine id, and only while the link is open.
+class TLinkSession {
+ public:
+  TLinkSession();
+  explicit TLinkSession(const LinkSettings& link);
+  ~TLinkSession();
+  TLinkSession(const TLinkSession&) = delete;
+  TLinkSession& operator=(const TLinkSession&) = delete;
+
+  bool Connected() const { return connected_; }
+  const LinkSettings& Link() const { return link_; }
+
+  void EndCommand();
+  DeviceStatus ReadRecord(std::int32_t first);
+  DeviceStatus DeleteRecord(std::int32_t recordNo);
+  DeviceStatus ReadUserInfo(std::uint16_t first);
+  DeviceStatus DeleteReg(std::uint16_t userId, std::uint8_t userType);
+  DeviceStatus ReadDateTime(double& value);
+  DeviceStatus SetDateTime(double value);
+  DeviceStatus ReadPeriod(std::uint16_t& userId, TPeriodSet& periods);
+  DeviceStatus SetPeriod(std::uint16_t userId, const TPeriodSet& periods);
+
+ private:
+  TLock& Lock();
+
+  TLockGate& gate_;
+  LinkSettings link_;
+  bool connected_ = false;
+};
+
+// Opens the link with these settings and closes it again: whether the lock
+// answered.
+bool TestLink(const LinkSettings& link);
+
+}  // namespace orvo

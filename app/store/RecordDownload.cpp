@@ -1,0 +1,70 @@
+#include "app/store/RecordDownload.h"
+
+#include "app/store/LockGate.h"
+#include "app/store/Settings.h"
+#include "app/store/UniRecord.h"
+
+namespace orvo {
+namespace {
+
+// Reads blocks until one ends the download; returns the last block's status.
+DeviceStatus ReadBlocks(TLinkSession& link, std::int32_t upper, TRecordDownloadResult& d,
+                        const TRecordProgressProc& onProgress) {
+  TRecord record;  // the last record read, from which a block without records goes on
+  for (;;) {
+    std::int32_t next = d.next;
+    int stored = 0;
+    const DeviceStatus status = record.ReadRecordBlock(link, d.next, upper, next, stored);
+    const bool advanced = next > d.next;
+    if (stored > 0) {
+      ++d.blocks;
+      d.stored += stored;
+      d.next = next;
+    }
+    // A lock that answers success without a new record would be asked
+    // again and again.
+    const bool last = status != QX_STATUS_SUCCESS || stored == 0 || !advanced;
+    if (onProgress) onProgress({d.stored, d.next, last});
+    if (last) return status;
+  }
+}
+
+DeviceStatus Outcome(DeviceStatus status, const TRecordDownloadResult& d) {
+  const bool stored = d.blocks > 0;
+  if (stored && status != QX_STATUS_TIMEOUT) return QX_STATUS_SUCCESS;
+  if (!stored && status == QX_STATUS_SUCCESS) return QX_STATUS_NO_RECORD;
+  return status;
+}
+
+}  // namespace
+
+TRecordDownloadResult DownloadRecords(std::int32_t first, std::int32_t upper,
+                                      const TRecordProgressProc& onProgress) {
+  TRecordDownloadResult d;
+  d.next = first;
+  // The working table is emptied before the lock is even contacted.
+  TRecord().DeleteAllRecords();
+
+  TLinkSession link;
+  if (!link.Connected()) {
+    d.status = QX_STATUS_CONNECTION_FAILED;
+    return d;
+  }
+  DeviceStatus status = QX_STATUS_SUCCESS;
+  try {
+    status = ReadBlocks(link, upper, d, onProgress);
+  } catch (const TRecordNotStored&) {
+    // The lock delivered a record the database did not keep: the download
+    // is not complete, so it is no success and nothing is remembered.
+    link.EndCommand();
+    d.status = QX_STATUS_FAIL;
+    d.notStored = true;
+    return d;
+  }
+  link.EndCommand();
+  ConfigFile->WriteLastRecord(link.Link().machineId, d.next);
+  d.status = Outcome(status, d);
+  return d;
+}
+
+}  // namespace orvo

@@ -1,0 +1,42 @@
+#pragma once
+// The record download: the working table emptied, then block after block
+// read from the lock into it over one link, until the lock answers a status
+// other than 0, the upper record number is met, or a block brings no new
+// record. The next record number is remembered in Orvo.ini ([lockrc]).
+// A window starts it and shows its progress and outcome.
+
+#include <cstdint>
+#include <functional>
+
+#include "app/store/DeviceStatus.h"
+
+namespace orvo {
+
+struct TRecordDownloadProgress {
+  int stored = 0;         // records stored so far
+  std::int32_t next = 0;  // where the next request starts
+  bool last = false;      // no further block follows
+};
+using TRecordProgressProc = std::function<void(const TRecordDownloadProgress&)>;
+
+struct TRecordDownloadResult {
+  // The outcome: 0 when records were stored (whatever status ended the
+  // blocks), except 8 when the lock fell silent, which the operator must not
+  // take for a complete read; 11 when the lock answered success without a
+  // record; 2 when the link did not open; otherwise the lock's status.
+  DeviceStatus status = QX_STATUS_SUCCESS;
+  // The database refused a record the lock delivered: the download failed
+  // and nothing was remembered.
+  bool notStored = false;
+  int blocks = 0;  // blocks that stored records
+  int stored = 0;
+  std::int32_t next = 0;  // the number remembered for the next download
+};
+
+// Downloads the records first to upper of the lock at MachineId. Errors
+// reading a block (an exchange file that did not come, a value that is not
+// valid) end the download and are raised; the records stored before stay.
+TRecordDownloadResult DownloadRecords(std::int32_t first, std::int32_t upper,
+                                      const TRecordProgressProc& onProgress = {});
+
+}  // namespace orvo

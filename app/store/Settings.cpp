@@ -1,0 +1,21 @@
+#include "app/store/Settings.h"
+
+namespace orvo {
+
+std::uint8_t PortNo = LinkSettings{}.port;
+std::int32_t BaudRate = LinkSettings{}.baudRate;
+std::uint8_t MachineId = LinkSettings{}.machineId;
+std::uint16_t LockType = kDefaultLockType;
+bool ShiftUserNumbers = false;
+std::unique_ptr<TConfigFile> ConfigFile;
+
+void ReloadLinkSettings() {
+  const LinkSettings s = ConfigFile->ReadLinkSettings();
+  PortNo = s.port;
+  BaudRate = s.baudRate;
+  MachineId = s.machineId;
+}
+
+LinkSettings CurrentLink() { return {PortNo, BaudRate, MachineId}; }
+
+}  // namespace orvo

@@ -1,0 +1,82 @@
+#include "app/ui/Messages.h"
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QCursor>
+
+#include "app/ui/MessageWindows.h"
+#include "app/ui/Translation.h"
+#include "app/ui/UniMessageBox.h"
+#include "app/ui/UniShowMessage.h"
+
+namespace orvo {
+namespace {
+
+// A lock operation shows its outcome while the wait cursor is still up; the
+// message window itself gets the normal cursor.
+class NormalCursorWhileOpen {
+ public:
+  NormalCursorWhileOpen() : active_(QApplication::overrideCursor() != nullptr) {
+    if (active_) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  }
+  ~NormalCursorWhileOpen() {
+    if (active_) QApplication::restoreOverrideCursor();
+  }
+  NormalCursorWhileOpen(const NormalCursorWhileOpen&) = delete;
+  NormalCursorWhileOpen& operator=(const NormalCursorWhileOpen&) = delete;
+
+ private:
+  bool active_;
+};
+
+void ShowMessageWindow(const QString& title, const QString& message, const QString& button,
+                       int maxWidth) {
+  NormalCursorWhileOpen cursor;
+  TfrmMessage window(MessageOwner());
+  window.Title = title;
+  window.Message = message;
+  window.ButtonCaption = button;
+  window.MaxWidth = maxWidth;
+  window.exec();
+}
+
+}  // namespace
+
+void ShowNotice(const QString& title, const QString& message, const QString& buttonCaption) {
+  ShowMessageWindow(TranslateText(title, false), TranslateText(message, true),
+                    TranslateText(buttonCaption, false), 0);
+}
+
+void ShowTip(const QString& message) { ShowNotice("Tip", message, "OK"); }
+
+bool AskYesNo(const QString& message, std::uint16_t width) {
+  if (width < 200) width = 200;
+  NormalCursorWhileOpen cursor;
+  TfrmMessageBox window(MessageOwner());
+  window.setWindowTitle(TranslateText(window.windowTitle(), false));
+  window.Message = TranslateText(message, true);
+  window.setFixedSize(width, window.height());
+  for (const char* name : {"btnYes", "btnNo"}) {
+    auto* button = window.findChild<QAbstractButton*>(name);
+    button->setText(TranslateText(button->text(), false));
+  }
+  window.exec();
+  return window.Answer;
+}
+
+void ShowRangeError() { ShowTip("range error"); }
+void ShowSuccess() { ShowTip("success"); }
+void ShowConnectedSuccess() { ShowTip("connected success"); }
+void ShowConnectedFail() { ShowTip("connected fail"); }
+void ShowFail() { ShowTip("fail"); }
+
+void ShowStatusMessage(std::uint8_t status) { ShowTip(StatusText(status)); }
+
+void ShowGeneralError(const QString& text) {
+  // Errors carry texts of their own (a database's words, a file name), shown
+  // as they are; long ones wrap.
+  constexpr int kWidest = 520;
+  ShowMessageWindow(TranslateText("Error", false), text, TranslateText("OK", false), kWidest);
+}
+
+}  // namespace orvo

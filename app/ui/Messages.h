@@ -1,0 +1,41 @@
+#pragma once
+// The program's notices and questions, in its own modal windows. Every text
+// passes through TranslateText, so the English texts here are also the keys
+// of the language files.
+
+#include <QString>
+
+#include <cstdint>
+
+#include "app/store/DeviceStatus.h"
+
+namespace orvo {
+
+// A notice with a title, a message and one button. The message is
+// translated with its first letter capitalised, the title and the button
+// caption as they are found.
+void ShowNotice(const QString& title, const QString& message, const QString& buttonCaption);
+
+// ShowNotice("Tip", message, "OK"): every notice of the program but the one
+// at start-up.
+void ShowTip(const QString& message);
+
+// A yes/no question in a window at least 200 pixels wide; true only when Yes
+// was pressed (the close box answers no).
+bool AskYesNo(const QString& message, std::uint16_t width = 200);
+
+// The fixed notices.
+void ShowRangeError();        // "range error"
+void ShowSuccess();           // "success"
+void ShowConnectedSuccess();  // "connected success"
+void ShowConnectedFail();     // "connected fail"
+void ShowFail();              // "fail"
+
+// The tip that shows a lock operation's DeviceStatus (StatusText).
+void ShowStatusMessage(DeviceStatus status);
+
+// The application's general error window: an error's own text under a
+// translated title.
+void ShowGeneralError(const QString& text);
+
+}  // namespace orvo

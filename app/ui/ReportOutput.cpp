@@ -1,0 +1,28 @@
+#include "app/ui/ReportOutput.h"
+
+#include <string>
+
+#include "app/store/Language.h"
+#include "common/ProgramDir.h"
+#include "reportlib/UniReport.h"
+
+namespace orvo {
+TReportCall ReportCallFor(std::uint8_t languageChoice, TReportOutput output) {
+  const bool chinese = languageChoice == 0;
+  if (output == TReportOutput::Preview) return chinese ? &ShowReport_CHS : &ShowReport_Eng;
+  return chinese ? &ExportXLS_CHS : &ExportXLS_Eng;
+}
+
+QString TemplatePathFor(const char* templateName, std::uint8_t languageChoice) {
+  const char* folder = languageChoice == 0 ? "chs" : "eng";
+  return QString::fromStdString((ProgramDir() / folder / templateName).string());
+}
+
+void RunReport(const db::Query& list, const char* templateName, TReportOutput output) {
+  if (!list.IsOpen()) return;
+  const std::string sql = list.FirstLine();
+  const std::string templatePath = TemplatePathFor(templateName, LanguageChoice).toStdString();
+  ReportCallFor(LanguageChoice, output)(sql.c_str(), templatePath.c_str());
+}
+
+}  // namespace orvo

@@ -1,0 +1,176 @@
+// The System Setting window against the simulated lock.
+#include "app/windows/UniSystemSetting.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimeEdit>
+
+#include "app/store/DateTimeBridge.h"
+#include "devlink/QXData.h"
+#include "tests/support/LockedProgram.h"
+#include "tests/support/NoticeLog.h"
+
+namespace orvo {
+namespace {
+
+class SystemSettingTest : public ::testing::Test {
+ protected:
+  explicit SystemSettingTest(const std::string& orvoIni = "") : program({"--records", "5"}, orvoIni) {}
+
+  // Opens the window as the main window does, recording what it reports.
+  std::unique_ptr<TfrmSystemSetting> Open() {
+    auto w = std::make_unique<TfrmSystemSetting>();
+    w->show();
+    w->OnLinkState = [this](bool connected) { linkStates.push_back(connected); };
+    w->OnLockType = [this](std::uint16_t code) { lockTypes.push_back(code); };
+    return w;
+  }
+  template <class T>
+  static T* Get(QWidget* w, const char* name) {
+    T* c = w->findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+  }
+  static void Click(QWidget* w, const char* name) { Get<QPushButton>(w, name)->click(); }
+  QDateTime Shown(QWidget* w) {
+    return QDateTime(Get<QDateEdit>(w, "dtpSysDate")->date(), Get<QTimeEdit>(w, "dtpSysTime")->time());
+  }
+  QDateTime LockClock() {
+    double v = 0;
+    EXPECT_NE(QX_OpenConnection(1, 19200, 1), 0);
+    EXPECT_EQ(QX_ReadDateTime(1, &v), 0);
+    QX_CloseConnection();
+    return ValueToQDateTime(v);
+  }
+
+  test::LockedProgram program;
+  test::NoticeLog notices;
+  std::vector<bool> linkStates;
+  std::vector<std::uint16_t> lockTypes;
+};
+
+class SystemSettingFromIniTest : public SystemSettingTest {
+ protected:
+  SystemSettingFromIniTest() : SystemSettingTest("[Sys]\nport=3\nbaud=38400\ndn=7\nlock=3486\n") {}
+};
+
+TEST_F(SystemSettingFromIniTest, ShowsTheLinkSettingsOfOrvoIni) {
+  auto w = Open();
+  EXPECT_EQ(Get<QComboBox>(w.get(), "cbbPort")->currentText(), "COM3");
+  EXPECT_EQ(Get<QComboBox>(w.get(), "cbbPort")->count(), 255);
+  EXPECT_EQ(Get<QComboBox>(w.get(), "cbbPort")->itemText(254), "COM255");
+  EXPECT_EQ(Get<QComboBox>(w.get(), "cbbBaud")->currentText(), "38400");
+  EXPECT_EQ(Get<QSpinBox>(w.get(), "eDN")->value(), 7);
+  EXPECT_EQ(Get<QComboBox>(w.get(), "cbbVersion")->currentIndex(), -1);
+  EXPECT_LE(std::abs(Shown(w.get()).secsTo(QDateTime::currentDateTime())), 2);
+}
+
+TEST_F(SystemSettingTest, SetPortWithTheLockOffStoresTheSettingsAndReportsTheLinkDown) {
+  auto w = Open();
+  Get<QComboBox>(w.get(), "cbbPort")->setCurrentIndex(0);
+  Get<QComboBox>(w.get(), "cbbBaud")->setCurrentText("9600");
+  Get<QSpinBox>(w.get(), "eDN")->setValue(9);
+  program.sim.SwitchOff();
+  Click(w.get(), "btnSetPort");
+  EXPECT_EQ(notices.Messages(), QStringList{"connected fail"});
+  EXPECT_EQ(linkStates, std::vector<bool>{false});
+  EXPECT_EQ(ConfigFile->ReadLinkSettings(), (LinkSettings{1, 9600, 9}));
+  EXPECT_EQ(PortNo, 1);
+  EXPECT_EQ(BaudRate, 9600);
+  EXPECT_EQ(MachineId, 9);
+
+  program.sim.SwitchOn();
+  Get<QComboBox>(w.get(), "cbbBaud")->setCurrentText("19200");
+  Get<QSpinBox>(w.get(), "eDN")->setValue(1);
+  Click(w.get(), "btnSetPort");
+  EXPECT_EQ(notices.Messages().back(), "connected success");
+  EXPECT_EQ(linkStates.back(), true);
+  EXPECT_EQ(ConfigFile->ReadLinkSettings(), (LinkSettings{1, 19200, 1}));
+}
+
+TEST_F(SystemSettingTest, SetPortWithoutABaudRateShowsTheErrorAndChangesNothing) {
+  BaudRate = 14400;  // not in the list: it opens without selection
+  PortNo = 0;        // no port selected either
+  auto w = Open();
+  ASSERT_EQ(Get<QComboBox>(w.get(), "cbbBaud")->currentIndex(), -1);
+  EXPECT_EQ(Get<QComboBox>(w.get(), "cbbPort")->currentIndex(), -1);
+  Click(w.get(), "btnSetPort");
+  ASSERT_EQ(notices.Messages().size(), 1);
+  EXPECT_EQ(notices.Titles()[0], "Error");
+  EXPECT_FALSE(std::filesystem::exists(program.folder / "Orvo.ini"));
+  EXPECT_TRUE(linkStates.empty());
+  EXPECT_EQ(BaudRate, 14400);
+  EXPECT_EQ(PortNo, 0);
+
+  // With a baud rate but still no port, port 0 is tried and stored.
+  Get<QComboBox>(w.get(), "cbbBaud")->setCurrentIndex(1);
+  Click(w.get(), "btnSetPort");
+  EXPECT_EQ(notices.Messages().back(), "connected fail");
+  EXPECT_EQ(ConfigFile->ReadLinkSettings(), (LinkSettings{0, 19200, 1}));
+}
+
+TEST_F(SystemSettingTest, ReadTimeShowsTheLockClock) {
+  const QDateTime lockTime(QDate(2030, 5, 6), QTime(7, 8, 9));
+  ASSERT_NE(QX_OpenConnection(1, 19200, 1), 0);
+  ASSERT_EQ(QX_SetDateTime(1, QDateTimeToValue(lockTime)), 0);
+  QX_CloseConnection();
+
+  auto w = Open();
+  Click(w.get(), "btnReadTime");
+  EXPECT_EQ(notices.Messages(), QStringList{"success"});
+  EXPECT_EQ(linkStates, std::vector<bool>{true});
+  const QDateTime shown = Shown(w.get());
+  EXPECT_GE(lockTime.secsTo(shown), 0) << shown.toString().toStdString();
+  EXPECT_LE(lockTime.secsTo(shown), 3) << shown.toString().toStdString();
+}
+
+TEST_F(SystemSettingTest, SetTimeAndInPhaseSetTheLockClock) {
+  auto w = Open();
+  Get<QDateEdit>(w.get(), "dtpSysDate")->setDate(QDate(2031, 12, 31));
+  Get<QTimeEdit>(w.get(), "dtpSysTime")->setTime(QTime(23, 59, 0));
+  Click(w.get(), "btnSetTime");
+  EXPECT_EQ(notices.Messages(), QStringList{"success"});
+  const QDateTime set = LockClock();
+  EXPECT_GE(QDateTime(QDate(2031, 12, 31), QTime(23, 59, 0)).secsTo(set), 0);
+  EXPECT_LE(QDateTime(QDate(2031, 12, 31), QTime(23, 59, 0)).secsTo(set), 3);
+
+  Click(w.get(), "btnSetSystemTime");
+  EXPECT_EQ(notices.Messages().back(), "success");
+  EXPECT_LE(std::abs(LockClock().secsTo(QDateTime::currentDateTime())), 3);
+  EXPECT_LE(std::abs(Shown(w.get()).secsTo(QDateTime::currentDateTime())), 3);
+  EXPECT_EQ(linkStates, (std::vector<bool>{true, true}));
+}
+
+TEST_F(SystemSettingTest, ClockCommandsWithTheLockOff) {
+  auto w = Open();
+  const QDateTime before = Shown(w.get());
+  program.sim.SwitchOff();
+  Click(w.get(), "btnReadTime");
+  Click(w.get(), "btnSetTime");
+  EXPECT_EQ(notices.Messages(), (QStringList{"connected fail", "connected fail"}));
+  EXPECT_EQ(linkStates, (std::vector<bool>{false, false}));
+  EXPECT_EQ(Shown(w.get()), before);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor is gone";
+}
+
+TEST_F(SystemSettingTest, AVersionStoresItsCodeWhichIsNotFoundAgain) {
+  auto w = Open();
+  auto* versions = Get<QComboBox>(w.get(), "cbbVersion");
+  for (auto [index, code] : {std::pair{0, 42}, {1, 13}, {2, 14}}) {
+    versions->setCurrentIndex(index);
+    emit versions->activated(index);
+    EXPECT_EQ(LockType, code);
+    EXPECT_EQ(ConfigFile->ReadLockType(), code);
+    EXPECT_EQ(lockTypes.back(), code);
+  }
+  w.reset();
+  auto again = Open();
+  EXPECT_EQ(Get<QComboBox>(again.get(), "cbbVersion")->currentIndex(), -1);
+}
+
+}  // namespace
+}  // namespace orvo
