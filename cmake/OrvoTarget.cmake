@@ -4,6 +4,11 @@
 # come in as system headers and stay quiet.
 function(orvo_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # GCC 12 at -O3 reports -Wrestrict wrongly inside std::string's operator+
+  # (GCC bug 105329): a warning about the standard library, not our code.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(ORVO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -55,6 +55,8 @@ class Value {
   std::variant<std::monostate, std::int64_t, double, std::string> v_;
 };
 
+class Query;
+
 class Connection {
  public:
   // Opens an existing database file with its key. A missing file, a file
@@ -81,9 +83,10 @@ class Connection {
   const std::string& Path() const;
 
   struct Impl;
-  Impl& impl() { return *impl_; }
 
  private:
+  friend class Query;  // its statements run on the engine's connection
+  Impl& impl() { return *impl_; }
   explicit Connection(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };

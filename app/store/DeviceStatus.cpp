@@ -11,16 +11,16 @@ struct StatusMessage {
 };
 
 constexpr StatusMessage kMessages[] = {
-    {QX_STATUS_SUCCESS, "Success"},
-    {QX_STATUS_CONNECTION_FAILED, "Connected fail"},
-    {QX_STATUS_FINGER_FULL, "Finger is full"},
-    {QX_STATUS_NO_USER, "No user"},
-    {QX_STATUS_FINGER_OCCUPIED, "Finger occupied"},
-    {QX_STATUS_USER_OCCUPIED, "User occupied"},
-    {QX_STATUS_TIMEOUT, "Timeout"},
-    {QX_STATUS_INVALID_PERIOD, "Period time invalidset"},
-    {QX_STATUS_ID_NOT_USED, "Id is not be used"},
-    {QX_STATUS_NO_RECORD, "no record"},
+    {kStatusSuccess, "Success"},
+    {kStatusConnectionFailed, "Connected fail"},
+    {kStatusFingerFull, "Finger is full"},
+    {kStatusNoUser, "No user"},
+    {kStatusFingerOccupied, "Finger occupied"},
+    {kStatusUserOccupied, "User occupied"},
+    {kStatusTimeout, "Timeout"},
+    {kStatusInvalidPeriod, "Period time invalidset"},
+    {kStatusIdNotUsed, "Id is not be used"},
+    {kStatusNoRecord, "no record"},
 };
 
 }  // namespace

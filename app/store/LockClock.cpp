@@ -7,16 +7,16 @@ namespace orvo {
 
 DeviceStatus ReadLockClock(QDateTime& value) {
   TLinkSession link;
-  if (!link.Connected()) return QX_STATUS_CONNECTION_FAILED;
+  if (!link.Connected()) return kStatusConnectionFailed;
   double v = 0;
   const DeviceStatus status = link.ReadDateTime(v);
-  if (status == QX_STATUS_SUCCESS) value = ValueToQDateTime(v);
+  if (status == kStatusSuccess) value = ValueToQDateTime(v);
   return status;
 }
 
 DeviceStatus SetLockClock(const QDateTime& value) {
   TLinkSession link;
-  if (!link.Connected()) return QX_STATUS_CONNECTION_FAILED;
+  if (!link.Connected()) return kStatusConnectionFailed;
   return link.SetDateTime(QDateTimeToValue(value));
 }
 

@@ -23,7 +23,7 @@ DeviceStatus ReadBlocks(TLinkSession& link, std::int32_t upper, TRecordDownloadR
     }
     // A lock that answers success without a new record would be asked
     // again and again.
-    const bool last = status != QX_STATUS_SUCCESS || stored == 0 || !advanced;
+    const bool last = status != kStatusSuccess || stored == 0 || !advanced;
     if (onProgress) onProgress({d.stored, d.next, last});
     if (last) return status;
   }
@@ -31,8 +31,8 @@ DeviceStatus ReadBlocks(TLinkSession& link, std::int32_t upper, TRecordDownloadR
 
 DeviceStatus Outcome(DeviceStatus status, const TRecordDownloadResult& d) {
   const bool stored = d.blocks > 0;
-  if (stored && status != QX_STATUS_TIMEOUT) return QX_STATUS_SUCCESS;
-  if (!stored && status == QX_STATUS_SUCCESS) return QX_STATUS_NO_RECORD;
+  if (stored && status != kStatusTimeout) return kStatusSuccess;
+  if (!stored && status == kStatusSuccess) return kStatusNoRecord;
   return status;
 }
 
@@ -47,17 +47,17 @@ TRecordDownloadResult DownloadRecords(std::int32_t first, std::int32_t upper,
 
   TLinkSession link;
   if (!link.Connected()) {
-    d.status = QX_STATUS_CONNECTION_FAILED;
+    d.status = kStatusConnectionFailed;
     return d;
   }
-  DeviceStatus status = QX_STATUS_SUCCESS;
+  DeviceStatus status = kStatusSuccess;
   try {
     status = ReadBlocks(link, upper, d, onProgress);
   } catch (const TRecordNotStored&) {
     // The lock delivered a record the database did not keep: the download
     // is not complete, so it is no success and nothing is remembered.
     link.EndCommand();
-    d.status = QX_STATUS_FAIL;
+    d.status = kStatusFail;
     d.notStored = true;
     return d;
   }

@@ -24,7 +24,7 @@ struct TRecordDownloadResult {
   // blocks), except 8 when the lock fell silent, which the operator must not
   // take for a complete read; 11 when the lock answered success without a
   // record; 2 when the link did not open; otherwise the lock's status.
-  DeviceStatus status = QX_STATUS_SUCCESS;
+  DeviceStatus status = kStatusSuccess;
   // The database refused a record the lock delivered: the download failed
   // and nothing was remembered.
   bool notStored = false;

@@ -110,7 +110,7 @@ DeviceStatus TRecord::ReadRecordBlock(TLinkSession& link, std::int32_t first, st
                                       std::int32_t& next, int& stored) {
   stored = 0;
   DeviceStatus status = link.ReadRecord(first);
-  if (status != QX_STATUS_SUCCESS) {
+  if (status != kStatusSuccess) {
     next = first;
     return status;
   }
@@ -133,7 +133,7 @@ DeviceStatus TRecord::ReadRecordBlock(TLinkSession& link, std::int32_t first, st
       if (recordNo == upper) {
         // The end of the range ends the download as the lock's "no
         // record" answer would.
-        status = QX_STATUS_NO_RECORD;
+        status = kStatusNoRecord;
         break;
       }
     }
@@ -164,7 +164,7 @@ void TRecord::BackupRecord() {
 
 DeviceStatus TRecord::ClearLockRecords() {
   TLinkSession link;
-  if (!link.Connected()) return QX_STATUS_CONNECTION_FAILED;
+  if (!link.Connected()) return kStatusConnectionFailed;
   return link.DeleteRecord(0);
 }
 

@@ -133,7 +133,7 @@ void TfrmLockRecord::btnDownloadClick() {
   listShownAt_ = -1;
   const TRecordDownloadResult result =
       DownloadRecords(first, upper, [this](const TRecordDownloadProgress& p) { ShowProgress(p); });
-  if (!result.notStored && result.status != QX_STATUS_CONNECTION_FAILED)
+  if (!result.notStored && result.status != kStatusConnectionFailed)
     SetPanel(1, TranslateText("Last record") + ": " + QString::number(result.next));
   ShowDownloadOutcome(result);
 }
@@ -158,9 +158,9 @@ void TfrmLockRecord::ShowDownloadOutcome(const TRecordDownloadResult& result) {
     orvo::ShowFail();
     return;
   }
-  if (result.status == QX_STATUS_SUCCESS)
+  if (result.status == kStatusSuccess)
     ShowSuccess();
-  else if (result.status == QX_STATUS_CONNECTION_FAILED)
+  else if (result.status == kStatusConnectionFailed)
     ShowConnectedFail();
   else
     ShowStatusMessage(result.status);
@@ -179,12 +179,12 @@ void TfrmLockRecord::btnClearRecordClick() {
   TRecord r;
   const DeviceStatus status = r.ClearLockRecords();
   frame.RestoreCursor();
-  if (status == QX_STATUS_SUCCESS) {
+  if (status == kStatusSuccess) {
     r.DeleteAllRecords();
     r.OpenRecordList(Data().qryRecord, 0);
     ShowSuccess();
     WaitPainted(kWaitAfterClearMs);
-  } else if (status == QX_STATUS_CONNECTION_FAILED) {
+  } else if (status == kStatusConnectionFailed) {
     ShowConnectedFail();
   } else {
     ShowStatusMessage(status);

@@ -73,9 +73,9 @@ void TfrmSystemSetting::btnReadTimeClick() {
   TLockFrame frame(OnLinkState);
   QDateTime t;
   const DeviceStatus status = ReadLockClock(t);
-  if (status == QX_STATUS_CONNECTION_FAILED) {
+  if (status == kStatusConnectionFailed) {
     ShowConnectedFail();
-  } else if (status != QX_STATUS_SUCCESS) {
+  } else if (status != kStatusSuccess) {
     orvo::ShowFail();
   } else {
     ui->dtpSysDate->setDate(t.date());
@@ -87,9 +87,9 @@ void TfrmSystemSetting::btnReadTimeClick() {
 void TfrmSystemSetting::btnSetTimeClick() {
   TLockFrame frame(OnLinkState);
   const DeviceStatus status = SetLockClock(QDateTime(ui->dtpSysDate->date(), ui->dtpSysTime->time()));
-  if (status == QX_STATUS_CONNECTION_FAILED)
+  if (status == kStatusConnectionFailed)
     ShowConnectedFail();
-  else if (status != QX_STATUS_SUCCESS)
+  else if (status != kStatusSuccess)
     orvo::ShowFail();
   else
     ShowSuccess();

@@ -166,7 +166,7 @@ void DownloadThroughTheWindow(int records) {
 void DownloadThroughTheStore(int records) {
   Stopwatch w;
   const orvo::TRecordDownloadResult result = orvo::DownloadRecords(0, 500000);
-  if (result.status == QX_STATUS_CONNECTION_FAILED) {
+  if (result.status == orvo::kStatusConnectionFailed) {
     std::printf("the simulated lock did not answer\n");
     return;
   }

@@ -17,7 +17,7 @@ class RecordDownloadTest : public test::RecordStoreTest {};
 
 TEST_F(RecordDownloadTest, BlocksComeOverOneLinkWithProgressAfterEach) {
   ScriptRecordBlocks({{0, NumberedRecords(1, 25)}, {0, NumberedRecords(26, 25)}, {0, NumberedRecords(51, 10)},
-                      {QX_STATUS_NO_RECORD}});
+                      {kStatusNoRecord}});
   std::vector<std::string> progress;
   const TRecordDownloadResult r = DownloadRecords(0, 500000, [&](const TRecordDownloadProgress& p) {
     progress.push_back(std::to_string(p.stored) + " next " + std::to_string(p.next) + (p.last ? " last" : ""));
@@ -25,7 +25,7 @@ TEST_F(RecordDownloadTest, BlocksComeOverOneLinkWithProgressAfterEach) {
     EXPECT_TRUE(LockGate().Busy());
   });
 
-  EXPECT_EQ(r.status, QX_STATUS_SUCCESS);
+  EXPECT_EQ(r.status, kStatusSuccess);
   EXPECT_FALSE(r.notStored);
   EXPECT_EQ(r.blocks, 3);
   EXPECT_EQ(r.stored, 60);
@@ -41,7 +41,7 @@ TEST_F(RecordDownloadTest, ALinkThatDoesNotOpenEmptiesTheTableAndRemembersNothin
   Insert(1, 2, "2024-03-04 08:00:00", 1);
   Lock().answers = false;
   const TRecordDownloadResult r = DownloadRecords(5, 100);
-  EXPECT_EQ(r.status, QX_STATUS_CONNECTION_FAILED);
+  EXPECT_EQ(r.status, kStatusConnectionFailed);
   EXPECT_TRUE(Records("ORVO_RECORD").empty());
   EXPECT_EQ(ConfigFile->ReadLastRecord(1), "");
   EXPECT_EQ(Lock().log, (Log{"open 1 19200 1", "close"}));
@@ -54,7 +54,7 @@ TEST_F(RecordDownloadTest, ARefusedRecordFailsTheDownloadAndIsNotRemembered) {
   ScriptRecordBlocks({{0, NumberedRecords(1, 25)}, {0, NumberedRecords(26, 25)}});
   const TRecordDownloadResult r = DownloadRecords(0, 500000);
   EXPECT_TRUE(r.notStored);
-  EXPECT_NE(r.status, QX_STATUS_SUCCESS);
+  EXPECT_NE(r.status, kStatusSuccess);
   EXPECT_EQ(ConfigFile->ReadLastRecord(1), "");
   EXPECT_EQ(Lock().log.back(), "close");
   EXPECT_EQ(Lock().log[Lock().log.size() - 2], "end 1");
