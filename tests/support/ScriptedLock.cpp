@@ -21,7 +21,10 @@ std::vector<RecordValues> NumberedRecords(int first, int count, int step) {
 bool ScriptedLock::OpenConnection(const LinkSettings& link) {
   log.push_back("open " + std::to_string(link.port) + " " + std::to_string(link.baudRate) + " " +
                 std::to_string(link.machineId));
-  return answers;
+  if (openAnswers.empty()) return answers;
+  const bool answer = openAnswers.front();
+  openAnswers.pop_front();
+  return answer;
 }
 
 void ScriptedLock::CloseConnection() noexcept {
@@ -53,28 +56,81 @@ DeviceStatus ScriptedLock::ReadRecord(std::uint8_t machineId, std::int32_t first
   return block.status;
 }
 
-DeviceStatus ScriptedLock::DeleteRecord(std::uint8_t, std::int32_t recordNo) {
-  return Unscripted("a record delete from " + std::to_string(recordNo));
+DeviceStatus ScriptedLock::DeleteRecord(std::uint8_t machineId, std::int32_t recordNo) {
+  log.push_back("delete records " + std::to_string(machineId) + " from " + std::to_string(recordNo));
+  if (deleteRecordAnswers.empty()) return Unscripted("a record delete from " + std::to_string(recordNo));
+  const DeviceStatus status = deleteRecordAnswers.front();
+  deleteRecordAnswers.pop_front();
+  return status;
 }
 
-DeviceStatus ScriptedLock::ReadUserInfo(std::uint8_t, std::uint16_t first) {
-  return Unscripted("a user read from " + std::to_string(first));
+DeviceStatus ScriptedLock::ReadUserInfo(std::uint8_t machineId, std::uint16_t first) {
+  log.push_back("read users " + std::to_string(machineId) + " from " + std::to_string(first));
+  userRequests.push_back(first);
+  if (userBlocks.empty()) return Unscripted("a user read from " + std::to_string(first));
+  const ScriptedUserBlock block = userBlocks.front();
+  userBlocks.pop_front();
+  if (!block.libraryError.empty()) throw std::runtime_error(block.libraryError);
+  if (block.status == kStatusSuccess) {
+    std::vector<std::string> values(150);
+    for (std::size_t k = 0; k < block.users.size() && k < 50; ++k)
+      for (std::size_t i = 0; i < 3; ++i) values[k * 3 + i] = block.users[k][i];
+    const std::vector<std::string> names{"userid", "limited", "backupno"};
+    WriteExchangeFile("x12.xml", names, values);
+  }
+  return block.status;
 }
 
-DeviceStatus ScriptedLock::DeleteReg(std::uint8_t, std::uint16_t userId, std::uint8_t) {
-  return Unscripted("a registration delete of " + std::to_string(userId));
+DeviceStatus ScriptedLock::DeleteReg(std::uint8_t machineId, std::uint16_t userId, std::uint8_t userType) {
+  log.push_back("delete user " + std::to_string(machineId) + " " + std::to_string(userId) + " " +
+                std::to_string(userType));
+  deleteRegRequests.emplace_back(userId, userType);
+  if (deleteRegAnswers.empty()) return Unscripted("a registration delete of " + std::to_string(userId));
+  const DeviceStatus status = deleteRegAnswers.front();
+  deleteRegAnswers.pop_front();
+  return status;
 }
 
-DeviceStatus ScriptedLock::ReadDateTime(std::uint8_t, double&) { return Unscripted("a clock read"); }
-
-DeviceStatus ScriptedLock::SetDateTime(std::uint8_t, double) { return Unscripted("a clock setting"); }
-
-DeviceStatus ScriptedLock::ReadPeriod(std::uint8_t, std::uint16_t& userId, TPeriodSet&) {
-  return Unscripted("a period read of " + std::to_string(userId));
+DeviceStatus ScriptedLock::ReadDateTime(std::uint8_t machineId, double& value) {
+  log.push_back("read clock " + std::to_string(machineId));
+  if (clockStatus == kStatusSuccess) value = clock;
+  return clockStatus;
 }
 
-DeviceStatus ScriptedLock::SetPeriod(std::uint8_t, std::uint16_t userId, const TPeriodSet&) {
-  return Unscripted("a period setting of " + std::to_string(userId));
+DeviceStatus ScriptedLock::SetDateTime(std::uint8_t machineId, double value) {
+  log.push_back("set clock " + std::to_string(machineId));
+  if (clockStatus == kStatusSuccess) clock = value;
+  return clockStatus;
+}
+
+DeviceStatus ScriptedLock::ReadPeriod(std::uint8_t machineId, std::uint16_t& userId, TPeriodSet& set) {
+  log.push_back("read periods " + std::to_string(machineId) + " of " + std::to_string(userId));
+  periodReads.push_back(userId);
+  DeviceStatus status = kStatusSuccess;
+  if (!readPeriodAnswers.empty()) {
+    status = readPeriodAnswers.front();
+    readPeriodAnswers.pop_front();
+  }
+  const auto held = periods.find(userId);
+  if (status == kStatusSuccess && held == periods.end()) status = periodMissing;
+  if (status != kStatusSuccess) {
+    userId = 0;  // as the library leaves it after a refusal
+    return status;
+  }
+  set = held->second;
+  return status;
+}
+
+DeviceStatus ScriptedLock::SetPeriod(std::uint8_t machineId, std::uint16_t userId, const TPeriodSet& set) {
+  log.push_back("set periods " + std::to_string(machineId) + " of " + std::to_string(userId));
+  periodWrites.emplace_back(userId, set);
+  DeviceStatus status = kStatusSuccess;
+  if (!setPeriodAnswers.empty()) {
+    status = setPeriodAnswers.front();
+    setPeriodAnswers.pop_front();
+  }
+  if (status == kStatusSuccess) periods[userId] = set;
+  return status;
 }
 
 DeviceStatus ScriptedLock::Unscripted(const std::string& what) {

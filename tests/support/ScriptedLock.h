@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,17 @@ struct ScriptedBlock {
   std::string libraryError;
 };
 
+// User number, limit byte, user type: the texts as they stand in x12.xml.
+using UserValues = std::array<std::string, 3>;
+
+struct ScriptedUserBlock {
+  ScriptedUserBlock(std::uint8_t s, std::vector<UserValues> u = {}, std::string e = {})
+      : status(s), users(std::move(u)), libraryError(std::move(e)) {}
+  std::uint8_t status;
+  std::vector<UserValues> users;  // written from the front, the rest empty
+  std::string libraryError;
+};
+
 // The (machine id, first record number) of a record read.
 struct RecordRequest {
   std::uint8_t machineId;
@@ -46,14 +58,50 @@ struct RecordRequest {
 
 class ScriptedLock : public TLock {
  public:
-  // Whether the link opens (the lock answers a wake-up).
+  // Whether the link opens (the lock answers a wake-up): the next of
+  // openAnswers while there are any, else answers.
   bool answers = true;
+  std::deque<bool> openAnswers;
   std::deque<ScriptedBlock> recordBlocks;
   std::vector<RecordRequest> recordRequests;
   // Called after each record read, before it returns (a test acting in the
   // middle of a download).
   std::function<void()> afterRecordRead;
-  // Every command, in order: "open", "close", "end", "read 1 from 0", ...
+  // Record deletes answer the next status.
+  std::deque<DeviceStatus> deleteRecordAnswers;
+
+  // User reads take the next block (x12.xml written on status 0); the
+  // first user numbers asked for are kept.
+  std::deque<ScriptedUserBlock> userBlocks;
+  std::vector<std::uint16_t> userRequests;
+
+  // Registration deletes answer the next status; the (user id, user type)
+  // of each is kept.
+  std::deque<DeviceStatus> deleteRegAnswers;
+  std::vector<std::pair<std::uint16_t, std::uint8_t>> deleteRegRequests;
+
+  // The lock's clock, as days since 1899-12-30, and the status its reads
+  // and settings answer (the clock changes only on 0).
+  double clock = 0;
+  DeviceStatus clockStatus = kStatusSuccess;
+
+  // The periods the lock holds by id (0: the whole lock). A read of an id
+  // without periods answers periodMissing; a read answers the next of
+  // readPeriodAnswers instead while there are any (0 then reads the map).
+  // A setting answers the next of setPeriodAnswers, 0 when there is none,
+  // and on 0 stores the periods.
+  std::map<std::uint16_t, TPeriodSet> periods;
+  DeviceStatus periodMissing = kStatusIdNotUsed;
+  std::deque<DeviceStatus> readPeriodAnswers;
+  std::deque<DeviceStatus> setPeriodAnswers;
+  std::vector<std::uint16_t> periodReads;
+  std::vector<std::pair<std::uint16_t, TPeriodSet>> periodWrites;
+
+  // Every command, in order: "open 1 19200 1", "close", "end 1",
+  // "read records 1 from 0", "delete records 1 from 0",
+  // "read users 1 from 0", "delete user 1 300 2",
+  // "read clock 1", "set clock 1", "read periods 1 of 5",
+  // "set periods 1 of 5".
   std::vector<std::string> log;
 
   bool OpenConnection(const LinkSettings& link) override;
