@@ -80,6 +80,14 @@ void Connection::Execute(const std::string& sql) {
   }
 }
 
+std::int64_t Connection::ExecuteOne(const std::string& sql) {
+  engine::Statement statement(impl_->db.get(), sql);
+  engine::RequireNothingAfter(impl_->db.get(), statement.Rest(), sql);
+  while (statement.Step()) {
+  }
+  return sqlite3_changes(impl_->db.get());
+}
+
 void Connection::Begin() { Execute("begin"); }
 void Connection::Commit() { Execute("commit"); }
 void Connection::Rollback() { Execute("rollback"); }

@@ -71,8 +71,13 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  // Runs one or more statements that return no rows. Throws Error.
+  // Runs one or more statements that return no rows (a schema, a script of
+  // the program's own). Throws Error.
   void Execute(const std::string& sql);
+  // Runs exactly one statement; text after it other than blanks, comments
+  // and semicolons is refused before anything runs. Returns the number of
+  // rows the statement changed. Throws Error.
+  std::int64_t ExecuteOne(const std::string& sql);
 
   // One transaction at a time, as the program uses them.
   void Begin();

@@ -46,4 +46,12 @@ bool Statement::Step(std::string_view nameInMessage) {
   return Check(db_, sqlite3_step(stmt_), Subject::Statement, nameInMessage) == SQLITE_ROW;
 }
 
+void RequireNothingAfter(sqlite3* db, std::string_view rest, std::string_view sql) {
+  while (!rest.empty()) {
+    Statement next(db, rest);
+    if (!next.IsEmpty()) throw Error(StatementMessage("more than one statement", sql));
+    rest = next.Rest();
+  }
+}
+
 }  // namespace orvo::db::engine

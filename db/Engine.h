@@ -62,6 +62,11 @@ class Statement {
   std::string_view rest_;
 };
 
+// One statement is run where one is asked for: a second one after it is
+// refused (Error naming the whole text) rather than run or silently dropped.
+// Blanks, comments and semicolons may follow.
+void RequireNothingAfter(sqlite3* db, std::string_view rest, std::string_view sql);
+
 }  // namespace orvo::db::engine
 
 namespace orvo::db {

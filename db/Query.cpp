@@ -50,16 +50,6 @@ std::string WithoutEnd(std::string_view statement) {
   return std::string(statement);
 }
 
-// A list is one statement; a second one after it is refused rather than
-// silently dropped.
-void RequireNothingAfter(sqlite3* db, std::string_view rest, const std::string& sql) {
-  while (!rest.empty()) {
-    engine::Statement next(db, rest);
-    if (!next.IsEmpty()) throw Error(engine::StatementMessage("more than one statement", sql));
-    rest = next.Rest();
-  }
-}
-
 // The count of a statement that can stand in a from clause (a pragma can't).
 std::optional<std::int64_t> CountAsSubquery(sqlite3* db, const std::string& inner,
                                             const std::string& statement) {
@@ -206,7 +196,7 @@ void Query::Open() {
 
   auto cursor = std::make_unique<engine::Statement>(d.db(), sql);
   if (cursor->IsEmpty()) throw Error(engine::StatementMessage("no statement", sql));
-  RequireNothingAfter(d.db(), cursor->Rest(), sql);
+  engine::RequireNothingAfter(d.db(), cursor->Rest(), sql);
   const int columns = sqlite3_column_count(cursor->get());
   if (columns == 0) throw Error(engine::StatementMessage("the statement returns no rows", sql));
 

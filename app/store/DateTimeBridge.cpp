@@ -21,7 +21,9 @@ QDateTime ValueToQDateTime(double value) {
   if (!std::isfinite(value) || value <= kFirst || value >= kLast)
     throw std::runtime_error("the date-time value " + std::to_string(value) + " is not a date");
   const CivilDateTime c = FromDateTimeValue(value);
-  return QDateTime(QDate(c.year, c.month, c.day), QTime(c.hour, c.minute, c.second, c.millisecond));
+  return WallClock(QDate(c.year, c.month, c.day), QTime(c.hour, c.minute, c.second, c.millisecond));
 }
+
+QDateTime WallClock(const QDate& date, const QTime& time) { return QDateTime(date, time, Qt::UTC); }
 
 }  // namespace orvo

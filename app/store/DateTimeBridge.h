@@ -6,12 +6,21 @@
 
 namespace orvo {
 
-// The value of a local date and time (milliseconds kept).
+// The lock keeps wall-clock time without a time zone. Inside the program
+// such a time is a QDateTime in Qt::UTC, used only so that no
+// daylight-saving gap or overlap can move it: 02:30 on the night the clocks
+// spring forward stays 02:30.
+
+// The value of a date and time as it reads (milliseconds kept), whatever
+// its time spec.
 double QDateTimeToValue(const QDateTime& t);
 
-// The local date and time of a value. A value that is not a finite date
-// from year 1 to 9999 (the lock's reply is outside input) throws
-// std::runtime_error.
+// The wall-clock date and time of a value, in Qt::UTC. A value that is not
+// a finite date from year 1 to 9999 (the lock's reply is outside input)
+// throws std::runtime_error.
 QDateTime ValueToQDateTime(double value);
+
+// A date and a time as one wall-clock value, in Qt::UTC.
+QDateTime WallClock(const QDate& date, const QTime& time);
 
 }  // namespace orvo

@@ -1,6 +1,6 @@
 #pragma once
 // The lock's clock, read and set through the lock gate, each in a link of
-// its own.
+// its own. Its time is wall-clock time in Qt::UTC (DateTimeBridge.h).
 
 #include <QDateTime>
 

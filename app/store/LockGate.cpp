@@ -88,6 +88,13 @@ TLinkSession::~TLinkSession() {
   gate_.held_ = false;
 }
 
+// A lock that answers "connection failed" itself has lost the link as
+// surely as one that never answered.
+DeviceStatus TLinkSession::Noted(DeviceStatus status) {
+  if (status == kStatusConnectionFailed) gate_.linkState_ = false;
+  return status;
+}
+
 TLock& TLinkSession::Lock() {
   if (!connected_) throw std::logic_error("a command was sent to the lock without an open link");
   return *gate_.lock_;
@@ -96,35 +103,35 @@ TLock& TLinkSession::Lock() {
 void TLinkSession::EndCommand() { Lock().EndCommand(link_.machineId); }
 
 DeviceStatus TLinkSession::ReadRecord(std::int32_t first) {
-  return Lock().ReadRecord(link_.machineId, first);
+  return Noted(Lock().ReadRecord(link_.machineId, first));
 }
 
 DeviceStatus TLinkSession::DeleteRecord(std::int32_t recordNo) {
-  return Lock().DeleteRecord(link_.machineId, recordNo);
+  return Noted(Lock().DeleteRecord(link_.machineId, recordNo));
 }
 
 DeviceStatus TLinkSession::ReadUserInfo(std::uint16_t first) {
-  return Lock().ReadUserInfo(link_.machineId, first);
+  return Noted(Lock().ReadUserInfo(link_.machineId, first));
 }
 
 DeviceStatus TLinkSession::DeleteReg(std::uint16_t userId, std::uint8_t userType) {
-  return Lock().DeleteReg(link_.machineId, userId, userType);
+  return Noted(Lock().DeleteReg(link_.machineId, userId, userType));
 }
 
 DeviceStatus TLinkSession::ReadDateTime(double& value) {
-  return Lock().ReadDateTime(link_.machineId, value);
+  return Noted(Lock().ReadDateTime(link_.machineId, value));
 }
 
 DeviceStatus TLinkSession::SetDateTime(double value) {
-  return Lock().SetDateTime(link_.machineId, value);
+  return Noted(Lock().SetDateTime(link_.machineId, value));
 }
 
 DeviceStatus TLinkSession::ReadPeriod(std::uint16_t& userId, TPeriodSet& periods) {
-  return Lock().ReadPeriod(link_.machineId, userId, periods);
+  return Noted(Lock().ReadPeriod(link_.machineId, userId, periods));
 }
 
 DeviceStatus TLinkSession::SetPeriod(std::uint16_t userId, const TPeriodSet& periods) {
-  return Lock().SetPeriod(link_.machineId, userId, periods);
+  return Noted(Lock().SetPeriod(link_.machineId, userId, periods));
 }
 
 bool TestLink(const LinkSettings& link) { return TLinkSession(link).Connected(); }

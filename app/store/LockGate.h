@@ -97,7 +97,8 @@ TLockGate& LockGate();
 // settings in memory unless others are given); gone, it closes it
 // (SafeCloseConnection: a failure to close goes unreported). Throws
 // TLockGateBusy when another session holds the link. The commands go to the
-// session's machine id, and only while the link is open.
+// session's machine id, and only while the link is open; a command that the
+// lock answers with "connection failed" counts as a link that did not open.
 class TLinkSession {
  public:
   TLinkSession();
@@ -121,6 +122,7 @@ class TLinkSession {
 
  private:
   TLock& Lock();
+  DeviceStatus Noted(DeviceStatus status);
 
   TLockGate& gate_;
   LinkSettings link_;

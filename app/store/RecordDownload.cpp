@@ -19,8 +19,10 @@ DeviceStatus ReadBlocks(TLinkSession& link, std::int32_t upper, TRecordDownloadR
     if (stored > 0) {
       ++d.blocks;
       d.stored += stored;
-      d.next = next;
     }
+    // A lock that answers with older records must not move the remembered
+    // number back to records read before.
+    if (stored > 0 && advanced) d.next = next;
     // A lock that answers success without a new record would be asked
     // again and again.
     const bool last = status != kStatusSuccess || stored == 0 || !advanced;
@@ -62,6 +64,10 @@ TRecordDownloadResult DownloadRecords(std::int32_t first, std::int32_t upper,
     return d;
   }
   link.EndCommand();
+  if (d.blocks > 0) {
+    if (onProgress) onProgress({d.stored, d.next, true, true});
+    d.backedUp = BackupAllRecords();
+  }
   ConfigFile->WriteLastRecord(link.Link().machineId, d.next);
   d.status = Outcome(status, d);
   return d;

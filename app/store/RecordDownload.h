@@ -2,7 +2,10 @@
 // The record download: the working table emptied, then block after block
 // read from the lock into it over one link, until the lock answers a status
 // other than 0, the upper record number is met, or a block brings no new
-// record. The next record number is remembered in Orvo.ini ([lockrc]).
+// record. What was read is then copied into the backup table, and only once
+// that committed is the next record number remembered in Orvo.ini
+// ([lockrc]) and the outcome given: a download that said "success" has its
+// backup, and one whose backup failed is read again next time.
 // A window starts it and shows its progress and outcome.
 
 #include <cstdint>
@@ -16,6 +19,7 @@ struct TRecordDownloadProgress {
   int stored = 0;         // records stored so far
   std::int32_t next = 0;  // where the next request starts
   bool last = false;      // no further block follows
+  bool backingUp = false; // the blocks are read; the backup begins
 };
 using TRecordProgressProc = std::function<void(const TRecordDownloadProgress&)>;
 
@@ -30,12 +34,17 @@ struct TRecordDownloadResult {
   bool notStored = false;
   int blocks = 0;  // blocks that stored records
   int stored = 0;
-  std::int32_t next = 0;  // the number remembered for the next download
+  int backedUp = 0;  // records new to the backup table
+  // The number remembered for the next download: the number after the last
+  // record read, never below the first number asked for.
+  std::int32_t next = 0;
 };
 
-// Downloads the records first to upper of the lock at MachineId. Errors
-// reading a block (an exchange file that did not come, a value that is not
-// valid) end the download and are raised; the records stored before stay.
+// Downloads the records first to upper of the lock at MachineId. Errors end
+// the download and are raised, with nothing remembered: reading a block (an
+// exchange file that did not come, a value that is not valid; the records
+// stored before stay), emptying the working table, the backup
+// (TBackupFailed) and writing Orvo.ini.
 TRecordDownloadResult DownloadRecords(std::int32_t first, std::int32_t upper,
                                       const TRecordProgressProc& onProgress = {});
 

@@ -48,7 +48,7 @@ void TData::OpenQuery(const std::string& sql, db::Query& query) {
 
 bool TData::ExecuteSQL(const std::string& sql) {
   try {
-    conn_->Execute(sql);
+    conn_->ExecuteOne(sql);
     return true;
   } catch (const std::exception&) {
     return false;

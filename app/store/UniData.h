@@ -33,8 +33,9 @@ class TData {
   // Runs a statement that returns rows into query; the statement becomes
   // the query's only SQL line. Database errors reach the caller.
   void OpenQuery(const std::string& sql, db::Query& query);
-  // Runs a statement that returns no rows. False on any failure, which is
-  // neither shown nor logged: the caller decides whether to report it.
+  // Runs one statement that returns no rows; text after it is refused and
+  // nothing runs. False on any failure, which is neither shown nor logged:
+  // the caller decides whether to report it.
   bool ExecuteSQL(const std::string& sql);
   // A new query on the shared connection.
   std::unique_ptr<db::Query> NewQuery();

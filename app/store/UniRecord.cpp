@@ -104,7 +104,7 @@ TRecord RecordFromRow(const db::Query& q) {
 
 }  // namespace
 
-void TRecord::DeleteAllRecords() { Data().ExecuteSQL("delete from ORVO_RECORD"); }
+void TRecord::DeleteAllRecords() { Data().ADOConn().ExecuteOne("delete from ORVO_RECORD"); }
 
 DeviceStatus TRecord::ReadRecordBlock(TLinkSession& link, std::int32_t first, std::int32_t upper,
                                       std::int32_t& next, int& stored) {
@@ -153,13 +153,13 @@ bool TRecord::InsertRecord() {
 
 // The duplicate test and the insert are one statement, served by the index
 // on (userId, opTime, openType).
-void TRecord::BackupRecord() {
+bool TRecord::BackupRecord() {
   const std::string same = "ORVO_BACKUPRECORD.userId=" + std::to_string(userId) +
                            " and ORVO_BACKUPRECORD.opTime=" + SQLDateTime(opTime) +
                            " and ORVO_BACKUPRECORD.openType=" + std::to_string(openType);
-  Data().ExecuteSQL("insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType) select " +
-                    Values(*this) + " where not exists (select 1 from ORVO_BACKUPRECORD where " +
-                    same + ")");
+  return Data().ADOConn().ExecuteOne(
+             "insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType) select " + Values(*this) +
+             " where not exists (select 1 from ORVO_BACKUPRECORD where " + same + ")") > 0;
 }
 
 DeviceStatus TRecord::ClearLockRecords() {
@@ -187,13 +187,21 @@ void TRecord::OpenBackupList(const std::string& condition, db::Query& query) {
   Data().OpenQuery(sql, query);
 }
 
-void BackupAllRecords() {
+int BackupAllRecords() {
   TData& data = Data();
-  db::Transaction transaction(data.ADOConn());
-  const auto q = data.NewQuery();
-  data.OpenQuery("select * from ORVO_RECORD", *q);
-  for (q->First(); !q->Eof(); q->Next()) RecordFromRow(*q).BackupRecord();
-  transaction.Commit();
+  int added = 0;
+  try {
+    db::Transaction transaction(data.ADOConn());
+    const auto q = data.NewQuery();
+    data.OpenQuery("select * from ORVO_RECORD", *q);
+    for (q->First(); !q->Eof(); q->Next())
+      if (RecordFromRow(*q).BackupRecord()) ++added;
+    q->Close();
+    transaction.Commit();
+  } catch (const std::exception& e) {
+    throw TBackupFailed(std::string("The backup of the records was not made: ") + e.what());
+  }
+  return added;
 }
 
 }  // namespace orvo

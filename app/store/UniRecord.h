@@ -29,6 +29,12 @@ class TRecordNotStored : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The backup of a download did not complete: nothing of it was kept.
+class TBackupFailed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class TRecord {
  public:
   // The record the object holds: the last one read, or the one to store.
@@ -39,7 +45,8 @@ class TRecord {
   // only so that no daylight-saving gap can move it).
   QDateTime opTime = QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
 
-  // Empties the working table (a failure goes unreported).
+  // Empties the working table. Throws db::Error when the database refuses:
+  // a download must not add to rows it did not read.
   void DeleteAllRecords();
 
   // Reads one block from first on over the open link and stores its
@@ -62,8 +69,9 @@ class TRecord {
 
   // The object's record into the backup table unless a record with the same
   // user, time and open type is there already (the record number does not
-  // count).
-  void BackupRecord();
+  // count). Whether it was added; throws db::Error when the database
+  // refuses it.
+  bool BackupRecord();
 
   // Erases every record in the lock, in a link of its own: 2 when the link
   // did not open, otherwise the lock's status.
@@ -83,7 +91,9 @@ class TRecord {
 };
 
 // Copies every record of the working table that the backup table does not
-// hold yet, in one transaction.
-void BackupAllRecords();
+// hold yet, in one transaction; returns how many were new. Throws
+// TBackupFailed (the database's reason in its text) when any of them cannot
+// be stored: then none is kept.
+int BackupAllRecords();
 
 }  // namespace orvo

@@ -142,6 +142,11 @@ void TfrmLockRecord::btnDownloadClick() {
 // answers faster than the eye can follow gets the grid refreshed only as
 // often as it is worth seeing.
 void TfrmLockRecord::ShowProgress(const TRecordDownloadProgress& progress) {
+  if (progress.backingUp) {
+    SetPanel(2, TranslateText("download complated,backuping data"));
+    Repaint();
+    return;
+  }
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
   if (progress.last || listShownAt_ < 0 || now - listShownAt_ >= kListRefreshMs) {
     TRecord().OpenRecordList(Data().qryRecord, 0);
@@ -151,8 +156,7 @@ void TfrmLockRecord::ShowProgress(const TRecordDownloadProgress& progress) {
   Repaint();
 }
 
-// What was stored is backed up whatever the outcome, except when the
-// database refused a record.
+// The backup is made before the outcome is shown.
 void TfrmLockRecord::ShowDownloadOutcome(const TRecordDownloadResult& result) {
   if (result.notStored) {
     orvo::ShowFail();
@@ -164,13 +168,6 @@ void TfrmLockRecord::ShowDownloadOutcome(const TRecordDownloadResult& result) {
     ShowConnectedFail();
   else
     ShowStatusMessage(result.status);
-  if (result.blocks > 0) Backup();
-}
-
-void TfrmLockRecord::Backup() {
-  SetPanel(2, TranslateText("download complated,backuping data"));
-  Repaint();
-  BackupAllRecords();
 }
 
 void TfrmLockRecord::btnClearRecordClick() {

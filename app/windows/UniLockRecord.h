@@ -47,7 +47,6 @@ class TfrmLockRecord : public TForm<QWidget> {
 
   void ShowProgress(const TRecordDownloadProgress& progress);
   void ShowDownloadOutcome(const TRecordDownloadResult& result);
-  void Backup();
   void ShowConnectedFail();
   void SetPanel(int panel, const QString& text);
   void Repaint();

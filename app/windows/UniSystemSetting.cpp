@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "app/store/DateTimeBridge.h"
 #include "app/store/LockClock.h"
 #include "app/store/LockGate.h"
 #include "app/store/Settings.h"
@@ -86,7 +87,7 @@ void TfrmSystemSetting::btnReadTimeClick() {
 
 void TfrmSystemSetting::btnSetTimeClick() {
   TLockFrame frame(OnLinkState);
-  const DeviceStatus status = SetLockClock(QDateTime(ui->dtpSysDate->date(), ui->dtpSysTime->time()));
+  const DeviceStatus status = SetLockClock(WallClock(ui->dtpSysDate->date(), ui->dtpSysTime->time()));
   if (status == kStatusConnectionFailed)
     ShowConnectedFail();
   else if (status != kStatusSuccess)

@@ -27,6 +27,9 @@ void ShowError(QWidget* parent, const EngineTexts& texts, const QString& what,
 
   auto* message = new QLabel(detail.isEmpty() ? what : what + "\n\n" + detail, &dialog);
   message->setObjectName("lblMessage");
+  // The detail is the database's or the file's own words, which may hold a
+  // statement with "<" in it: never markup.
+  message->setTextFormat(Qt::PlainText);
   message->setWordWrap(true);
   message->setTextInteractionFlags(Qt::TextSelectableByMouse);
   message->setMinimumWidth(360);

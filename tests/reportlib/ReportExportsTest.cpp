@@ -213,6 +213,21 @@ TEST(ReportExportsTest, RejectedStatementShowsTheErrorWindowAndReturns) {
   EXPECT_GT(PreviewToPdf(kVellum, kRecordList, Template("eng/lockrecord.fr3"), File("c.pdf")), 1);
 }
 
+TEST(ReportExportsTest, TheErrorWindowShowsTheDatabasesWordsAsPlainText) {
+  Qt::TextFormat format = Qt::RichText;
+  QString shown;
+  ModalScript script;
+  script.Then("frmReportError", [&](QWidget* w) {
+    const auto* label = w->findChild<QLabel*>("lblMessage");
+    format = label->textFormat();
+    shown = label->text();
+    Click(w, "btnOK");
+  });
+  Call(ShowReport_Eng, "select '<b>bold</b><img src=x>' from nosuch", Template("eng/lockrecord.fr3"), script);
+  EXPECT_EQ(format, Qt::PlainText);
+  EXPECT_TRUE(shown.contains("<b>bold</b>")) << shown.toStdString();
+}
+
 TEST(ReportExportsTest, BrokenTemplateShowsTheErrorWindow) {
   ProgramEnvironment::Folder().WriteFile("eng/broken.fr3", "<report><band type=");
   const auto [title, message] = ExpectError(ShowReport_Eng, kRecordList, Template("eng/broken.fr3"));

@@ -99,6 +99,18 @@ TEST_F(DataModuleTest, StatementHelpers) {
   EXPECT_FALSE(data->ExecuteSQL("delete from NO_SUCH_TABLE"));
   EXPECT_FALSE(data->ExecuteSQL("this is not a statement"));
   EXPECT_TRUE(data->ExecuteSQL("delete from ORVO_RECORD"));
+  // One statement and no more: a second one after it is refused and the
+  // first does not run either.
+  ASSERT_TRUE(data->ExecuteSQL("insert into ORVO_RECORD(recordNo, userId, opTime, openType) values "
+                               "(7, 2, '2011-03-05 14:07:09', 1);"));
+  EXPECT_FALSE(data->ExecuteSQL("delete from ORVO_RECORD; drop table ORVO_USERINFO"));
+  EXPECT_FALSE(data->ExecuteSQL("delete from ORVO_RECORD; -- a comment\n select 1"));
+  auto left = data->NewQuery();
+  data->OpenQuery("select count(*) from ORVO_RECORD", *left);
+  EXPECT_EQ(left->At(0, 0).AsInteger(), 1);
+  data->OpenQuery("select count(*) from ORVO_USERINFO", *left);
+  EXPECT_TRUE(left->IsOpen());
+  EXPECT_TRUE(data->ExecuteSQL("delete from ORVO_RECORD; -- a closing comment"));
 
   // OpenQuery: the statement becomes the only line; errors reach the caller.
   data->qryRecord.SetSql("select 1");

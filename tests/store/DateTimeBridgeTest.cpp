@@ -12,13 +12,13 @@ namespace orvo {
 namespace {
 
 TEST(DateTimeBridge, KnownValuesAndRoundTrips) {
-  const QDateTime origin(QDate(1899, 12, 30), QTime(0, 0));
+  const QDateTime origin = WallClock(QDate(1899, 12, 30), QTime(0, 0));
   EXPECT_DOUBLE_EQ(QDateTimeToValue(origin), 0.0);
-  EXPECT_DOUBLE_EQ(QDateTimeToValue(QDateTime(QDate(1900, 1, 1), QTime(18, 0))), 2.75);
+  EXPECT_DOUBLE_EQ(QDateTimeToValue(WallClock(QDate(1900, 1, 1), QTime(18, 0))), 2.75);
 
-  for (const QDateTime& t : {QDateTime(QDate(2011, 3, 5), QTime(14, 7, 9)),
-                             QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
-                             QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59))}) {
+  for (const QDateTime& t : {WallClock(QDate(2011, 3, 5), QTime(14, 7, 9)),
+                             WallClock(QDate(2000, 1, 1), QTime(0, 0)),
+                             WallClock(QDate(2099, 12, 31), QTime(23, 59, 59))}) {
     EXPECT_EQ(ValueToQDateTime(QDateTimeToValue(t)), t) << t.toString().toStdString();
   }
 }

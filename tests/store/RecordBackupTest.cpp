@@ -16,19 +16,19 @@ TEST_F(Backup, KeepsEveryDistinctRecordOnceWhateverItsNumber) {
   Insert(3, 17, "2024-03-04 08:12:33", 2);  // another open type
   Insert(4, 18, "2024-03-04 08:12:33", 1);  // another user
   Insert(5, 17, "2024-03-04 08:12:34", 1);  // another second
-  BackupAllRecords();
+  EXPECT_EQ(BackupAllRecords(), 4);
   EXPECT_EQ(Records("ORVO_BACKUPRECORD"),
             (std::vector<std::string>{"1 | 17 | 2024-03-04 08:12:33 | 1", "3 | 17 | 2024-03-04 08:12:33 | 2",
                                       "4 | 18 | 2024-03-04 08:12:33 | 1", "5 | 17 | 2024-03-04 08:12:34 | 1"}));
 
   // Again, and after the next download brought one record more under new
   // numbers: only that one is added.
-  BackupAllRecords();
+  EXPECT_EQ(BackupAllRecords(), 0);
   EXPECT_EQ(Records("ORVO_BACKUPRECORD").size(), 4u);
   data->ExecuteSQL("delete from ORVO_RECORD");
   Insert(101, 17, "2024-03-04 08:12:33", 1);
   Insert(102, 19, "2024-03-05 09:00:00", 3);
-  BackupAllRecords();
+  EXPECT_EQ(BackupAllRecords(), 1);
   const auto rows = Records("ORVO_BACKUPRECORD");
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows.back(), "102 | 19 | 2024-03-05 09:00:00 | 3");
@@ -40,8 +40,9 @@ TEST_F(Backup, AnEmptyWorkingTableAddsNothing) {
   r.recordNo = 7;
   r.userId = 3;
   r.opTime = QDateTime(QDate(2023, 1, 2), QTime(3, 4, 5), Qt::UTC);
-  r.BackupRecord();
-  BackupAllRecords();
+  EXPECT_TRUE(r.BackupRecord());
+  EXPECT_FALSE(r.BackupRecord());
+  EXPECT_EQ(BackupAllRecords(), 0);
   EXPECT_EQ(Records("ORVO_BACKUPRECORD"), std::vector<std::string>{"7 | 3 | 2023-01-02 03:04:05 | 0"});
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/store/LockGate.h"
 #include "tests/store/RecordTables.h"
 
 namespace orvo {
@@ -20,7 +21,8 @@ TEST_F(RecordDownloadTest, BlocksComeOverOneLinkWithProgressAfterEach) {
                       {kStatusNoRecord}});
   std::vector<std::string> progress;
   const TRecordDownloadResult r = DownloadRecords(0, 500000, [&](const TRecordDownloadProgress& p) {
-    progress.push_back(std::to_string(p.stored) + " next " + std::to_string(p.next) + (p.last ? " last" : ""));
+    progress.push_back(std::to_string(p.stored) + " next " + std::to_string(p.next) + (p.last ? " last" : "") +
+                       (p.backingUp ? " backup" : ""));
     // The link is held while the window shows the progress.
     EXPECT_TRUE(LockGate().Busy());
   });
@@ -30,7 +32,8 @@ TEST_F(RecordDownloadTest, BlocksComeOverOneLinkWithProgressAfterEach) {
   EXPECT_EQ(r.blocks, 3);
   EXPECT_EQ(r.stored, 60);
   EXPECT_EQ(r.next, 61);
-  EXPECT_EQ(progress, (std::vector<std::string>{"25 next 26", "50 next 51", "60 next 61", "60 next 61 last"}));
+  EXPECT_EQ(progress, (std::vector<std::string>{"25 next 26", "50 next 51", "60 next 61", "60 next 61 last",
+                                                "60 next 61 last backup"}));
   EXPECT_EQ(Lock().log, (Log{"open 1 19200 1", "read records 1 from 0", "read records 1 from 26",
                              "read records 1 from 51", "read records 1 from 61", "end 1", "close"}));
   EXPECT_EQ(ConfigFile->ReadLastRecord(1), "61");
@@ -67,6 +70,64 @@ TEST_F(RecordDownloadTest, AnExchangeFileErrorEndsTheDownloadWithTheLinkClosed) 
   EXPECT_EQ(Lock().log.back(), "close");
   EXPECT_EQ(Records("ORVO_RECORD").size(), 25u);  // the records before the failure stay
   EXPECT_EQ(ConfigFile->ReadLastRecord(1), "");
+}
+
+TEST_F(RecordDownloadTest, TheBackupIsMadeBeforeTheOutcomeAndOnlyThenTheNumberRemembered) {
+  const auto records = NumberedRecords(1, 30);
+  ScriptRecordBlocks({{0, {records.begin(), records.begin() + 25}},
+                      {0, {records.begin() + 25, records.end()}},
+                      {QX_STATUS_NO_RECORD}});
+  std::vector<std::size_t> backupRowsSeen;
+  const TRecordDownloadResult r = DownloadRecords(0, 500000, [&](const TRecordDownloadProgress& p) {
+    if (p.backingUp) backupRowsSeen.push_back(Records("ORVO_BACKUPRECORD").size());
+  });
+  EXPECT_EQ(backupRowsSeen, std::vector<std::size_t>{0});  // told before it begins
+  EXPECT_EQ(r.backedUp, 30);
+  EXPECT_EQ(Records("ORVO_BACKUPRECORD").size(), 30u);
+  EXPECT_EQ(ConfigFile->ReadLastRecord(1), "31");
+}
+
+TEST_F(RecordDownloadTest, ABackupThatFailsIsNoSuccessAndTheRecordsAreReadAgain) {
+  // The database refuses the backup's 12th insert (a full disk would too).
+  ASSERT_TRUE(data->ExecuteSQL(
+      "create trigger refuse_backup before insert on ORVO_BACKUPRECORD when new.recordNo = 12 "
+      "begin select raise(abort, 'disk full'); end"));
+  ConfigFile->WriteLastRecord(1, 1);
+  ScriptRecordBlocks({{0, NumberedRecords(1, 25)}, {QX_STATUS_NO_RECORD}});
+  try {
+    DownloadRecords(1, 500000);
+    FAIL() << "the failed backup was not reported";
+  } catch (const TBackupFailed& e) {
+    EXPECT_NE(std::string(e.what()).find("disk full"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(Records("ORVO_BACKUPRECORD").empty());  // all or nothing
+  EXPECT_EQ(ConfigFile->ReadLastRecord(1), "1");      // the next download reads them again
+  EXPECT_FALSE(LockGate().Busy());
+  EXPECT_FALSE(data->ADOConn().InTransaction());
+
+  ASSERT_TRUE(data->ExecuteSQL("drop trigger refuse_backup"));
+  ScriptRecordBlocks({{0, NumberedRecords(1, 25)}, {QX_STATUS_NO_RECORD}});
+  EXPECT_EQ(DownloadRecords(1, 500000).status, kStatusSuccess);
+  EXPECT_EQ(Records("ORVO_BACKUPRECORD").size(), 25u);
+  EXPECT_EQ(ConfigFile->ReadLastRecord(1), "26");
+}
+
+TEST_F(RecordDownloadTest, TheRememberedNumberNeverGoesBack) {
+  // Asked from 100, the lock answers with older records (its numbering
+  // started again): they are stored and backed up, the number stays.
+  ScriptRecordBlocks({{0, NumberedRecords(1, 25)}});
+  const TRecordDownloadResult r = DownloadRecords(100, 500000);
+  EXPECT_EQ(r.status, kStatusSuccess);
+  EXPECT_EQ(r.next, 100);
+  EXPECT_EQ(ConfigFile->ReadLastRecord(1), "100");
+  EXPECT_EQ(Records("ORVO_BACKUPRECORD").size(), 25u);
+}
+
+TEST_F(RecordDownloadTest, ALockAnsweringConnectionFailedIsALinkDown) {
+  ScriptRecordBlocks({{0, NumberedRecords(1, 25)}, {kStatusConnectionFailed}});
+  LockGate().ForgetLinkState();
+  DownloadRecords(0, 500000);
+  EXPECT_EQ(LockGate().LinkState(), false);
 }
 
 }  // namespace

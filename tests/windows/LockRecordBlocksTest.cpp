@@ -9,7 +9,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include "app/ui/UniShowMessage.h"
 #include "tests/support/LockedProgram.h"
+#include "tests/support/ModalAnswer.h"
 #include "tests/support/NoticeLog.h"
 #include "tests/support/ScriptedLock.h"
 
@@ -78,6 +80,72 @@ TEST(LockRecordBlocksTest, EveryDownloadEndsWithTheRightOutcome) {
     EXPECT_EQ(Count(*program.data, "ORVO_RECORD"), c.rows);
     EXPECT_EQ(Count(*program.data, "ORVO_BACKUPRECORD"), c.backup);
     EXPECT_EQ(ConfigFile->ReadLastRecord(1), c.lastRecord);
+  }
+}
+
+// Starts a download of all records in a fresh window over the scripted lock.
+struct ScriptedDownload {
+  explicit ScriptedDownload(std::vector<ScriptedBlock> blocks) {
+    gate.Lock().recordBlocks.assign(blocks.begin(), blocks.end());
+    w.OnLinkState = [this](bool connected) { linkStates.push_back(connected); };
+    w.show();
+    w.findChild<QRadioButton*>("rbAll")->click();
+  }
+  void Click() { w.findChild<QPushButton*>("btnDownload")->click(); }
+
+  test::LockedProgram program{{"--records", "0"}};
+  test::ScriptedLockInGate gate;
+  TfrmLockRecord w;
+  std::vector<bool> linkStates;
+};
+
+TEST(LockRecordBlocksTest, TheBackupIsMadeBeforeSuccessIsShown) {
+  ScriptedDownload d({{0, NumberedRecords(1, 25)}, {11}});
+  std::int64_t backupWhileShown = -1;
+  QString shown;
+  test::ModalAnswer answer([&](QWidget* tip) {
+    shown = qobject_cast<TfrmMessage*>(tip)->Message;
+    backupWhileShown = Count(*d.program.data, "ORVO_BACKUPRECORD");
+  });
+  d.Click();
+  EXPECT_EQ(shown, "success");
+  EXPECT_EQ(backupWhileShown, 25);
+}
+
+TEST(LockRecordBlocksTest, ABackupThatFailsShowsItsErrorAndIsNoSuccess) {
+  ScriptedDownload d({{0, NumberedRecords(1, 25)}, {11}});
+  ConfigFile->WriteLastRecord(1, 0);
+  ASSERT_TRUE(d.program.data->ExecuteSQL(
+      "create trigger refuse_backup before insert on ORVO_BACKUPRECORD "
+      "begin select raise(abort, 'database or disk is full'); end"));
+  test::NoticeLog notices;
+  d.Click();
+  ASSERT_EQ(notices.Messages().size(), 1);
+  EXPECT_TRUE(notices.Messages()[0].contains("database or disk is full")) << notices.Messages()[0].toStdString();
+  EXPECT_FALSE(notices.Messages()[0].contains("success"));
+  EXPECT_EQ(Count(*d.program.data, "ORVO_BACKUPRECORD"), 0);
+  EXPECT_EQ(ConfigFile->ReadLastRecord(1), "0");  // read again next time
+  EXPECT_EQ(Count(*d.program.data, "ORVO_RECORD"), 25);  // still listed
+  EXPECT_EQ(d.w.PanelText(2), "complated");
+}
+
+TEST(LockRecordBlocksTest, ALockAnsweringConnectionFailedReportsTheLinkDown) {
+  struct Case {
+    const char* what;
+    std::vector<ScriptedBlock> blocks;
+    QStringList notices;
+  };
+  const std::vector<Case> cases = {
+      {"at once", {{2}}, {"connected fail"}},
+      {"after a block", {{0, NumberedRecords(1, 25)}, {2}}, {"success"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedDownload d(c.blocks);
+    test::NoticeLog notices;
+    d.Click();
+    EXPECT_EQ(notices.Messages(), c.notices);
+    EXPECT_EQ(d.linkStates, std::vector<bool>{false});
   }
 }
 

@@ -9,10 +9,13 @@
 #include <QSpinBox>
 #include <QTimeEdit>
 
+#include <ctime>
+
 #include "app/store/DateTimeBridge.h"
 #include "devlink/QXData.h"
 #include "tests/support/LockedProgram.h"
 #include "tests/support/NoticeLog.h"
+#include "tests/support/ScriptedLock.h"
 
 namespace orvo {
 namespace {
@@ -37,8 +40,9 @@ class SystemSettingTest : public ::testing::Test {
   }
   static void Click(QWidget* w, const char* name) { Get<QPushButton>(w, name)->click(); }
   QDateTime Shown(QWidget* w) {
-    return QDateTime(Get<QDateEdit>(w, "dtpSysDate")->date(), Get<QTimeEdit>(w, "dtpSysTime")->time());
+    return WallClock(Get<QDateEdit>(w, "dtpSysDate")->date(), Get<QTimeEdit>(w, "dtpSysTime")->time());
   }
+  static QDateTime Now() { return WallClock(QDate::currentDate(), QTime::currentTime()); }
   QDateTime LockClock() {
     double v = 0;
     EXPECT_NE(QX_OpenConnection(1, 19200, 1), 0);
@@ -114,7 +118,7 @@ TEST_F(SystemSettingTest, SetPortWithoutABaudRateShowsTheErrorAndChangesNothing)
 }
 
 TEST_F(SystemSettingTest, ReadTimeShowsTheLockClock) {
-  const QDateTime lockTime(QDate(2030, 5, 6), QTime(7, 8, 9));
+  const QDateTime lockTime = WallClock(QDate(2030, 5, 6), QTime(7, 8, 9));
   ASSERT_NE(QX_OpenConnection(1, 19200, 1), 0);
   ASSERT_EQ(QX_SetDateTime(1, QDateTimeToValue(lockTime)), 0);
   QX_CloseConnection();
@@ -135,13 +139,13 @@ TEST_F(SystemSettingTest, SetTimeAndInPhaseSetTheLockClock) {
   Click(w.get(), "btnSetTime");
   EXPECT_EQ(notices.Messages(), QStringList{"success"});
   const QDateTime set = LockClock();
-  EXPECT_GE(QDateTime(QDate(2031, 12, 31), QTime(23, 59, 0)).secsTo(set), 0);
-  EXPECT_LE(QDateTime(QDate(2031, 12, 31), QTime(23, 59, 0)).secsTo(set), 3);
+  EXPECT_GE(WallClock(QDate(2031, 12, 31), QTime(23, 59, 0)).secsTo(set), 0);
+  EXPECT_LE(WallClock(QDate(2031, 12, 31), QTime(23, 59, 0)).secsTo(set), 3);
 
   Click(w.get(), "btnSetSystemTime");
   EXPECT_EQ(notices.Messages().back(), "success");
-  EXPECT_LE(std::abs(LockClock().secsTo(QDateTime::currentDateTime())), 3);
-  EXPECT_LE(std::abs(Shown(w.get()).secsTo(QDateTime::currentDateTime())), 3);
+  EXPECT_LE(std::abs(LockClock().secsTo(Now())), 3);
+  EXPECT_LE(std::abs(Shown(w.get()).secsTo(Now())), 3);
   EXPECT_EQ(linkStates, (std::vector<bool>{true, true}));
 }
 
@@ -170,6 +174,36 @@ TEST_F(SystemSettingTest, AVersionStoresItsCodeWhichIsNotFoundAgain) {
   w.reset();
   auto again = Open();
   EXPECT_EQ(Get<QComboBox>(again.get(), "cbbVersion")->currentIndex(), -1);
+}
+
+// The lock's clock is wall-clock time: in a time zone with daylight saving,
+// 02:30 on the night the clocks spring forward (no such local time) is read
+// and set back as 02:30, not moved to 03:30.
+TEST(SystemSettingClockTest, DaylightSavingNeverMovesTheLockClock) {
+  const QByteArray oldTz = qgetenv("TZ");
+  qputenv("TZ", "Europe/Berlin");
+  tzset();
+  {
+    test::LockedProgram program({"--records", "0"});
+    test::ScriptedLockInGate gate;
+    const double springGap = 46110.0 + 2.5 / 24;  // 2026-03-29 02:30:00
+    gate.Lock().clock = springGap;
+    test::NoticeLog notices;
+    TfrmSystemSetting w;
+    w.show();
+    w.findChild<QPushButton*>("btnReadTime")->click();
+    EXPECT_EQ(w.findChild<QDateEdit*>("dtpSysDate")->date(), QDate(2026, 3, 29));
+    EXPECT_EQ(w.findChild<QTimeEdit*>("dtpSysTime")->time(), QTime(2, 30));
+    gate.Lock().clock = 0;
+    w.findChild<QPushButton*>("btnSetTime")->click();
+    EXPECT_NEAR(gate.Lock().clock, springGap, 0.5 / 86400);
+    EXPECT_EQ(notices.Messages(), (QStringList{"success", "success"}));
+  }
+  if (oldTz.isNull())
+    qunsetenv("TZ");
+  else
+    qputenv("TZ", oldTz);
+  tzset();
 }
 
 }  // namespace
