@@ -1,0 +1,46 @@
+#include "app/windows/UniUserEdit.h"
+
+#include <QScreen>
+
+#include "app/store/UniUser.h"
+#include "app/ui/Translation.h"
+#include "ui_UniUserEdit.h"
+
+namespace orvo {
+
+TfrmUserEdit::TfrmUserEdit(QWidget* parent) : TForm(parent), ui(new Ui::TfrmUserEdit) {
+  ui->setupUi(this);
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  ui->cbbSex->setCurrentIndex(-1);
+  connect(ui->btnSave, &QPushButton::clicked, this, Handler(this, &TfrmUserEdit::btnSaveClick));
+}
+
+TfrmUserEdit::~TfrmUserEdit() = default;
+
+void TfrmUserEdit::FormShow() {
+  TranslateForm(this);
+  ui->lUserName->setText(QString::number(UserName));
+  TUser u;
+  u.userName = static_cast<std::uint16_t>(UserName);
+  u.LoadUser();
+  ui->eRealName->setText(u.realName);
+  // A sex stored in another language, or none, chooses nothing.
+  ui->cbbSex->setCurrentIndex(ui->cbbSex->findText(u.userSex));
+
+  setFixedSize(sizeHint().expandedTo(QSize(260, 150)));
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+void TfrmUserEdit::btnSaveClick() {
+  TUser u;
+  u.userName = static_cast<std::uint16_t>(ui->lUserName->text().toUInt());
+  u.userType = UserType;
+  u.limited = Limited;
+  u.realName = ui->eRealName->text();
+  u.userSex = ui->cbbSex->currentText();
+  u.UpdateUser();
+  accept();
+}
+
+}  // namespace orvo
