@@ -1,5 +1,6 @@
 #include "app/windows/UniUserAdd.h"
 
+#include <QLabel>
 #include <QScreen>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "app/store/UniData.h"
 #include "app/store/UniUser.h"
 #include "app/ui/Translation.h"
+#include "app/ui/widgets/TLabeledEdit.h"
 #include "ui_UniUserAdd.h"
 
 namespace orvo {
@@ -49,6 +51,13 @@ void TfrmUserAdd::FormShow() {
   }
   ui->cbbUserType->setCurrentIndex(0);
   ui->eUserid->setValue(TUser().NextUserNumber());
+
+  // The name's edit carries its own label: it starts where the other
+  // fields start.
+  int labelWidth = ui->eRealName->EditLabel()->sizeHint().width() - ui->fields->horizontalSpacing();
+  for (QLabel* label : {ui->Label1, ui->Label2, ui->Label3}) labelWidth = std::max(labelWidth, label->sizeHint().width());
+  for (QLabel* label : {ui->Label1, ui->Label2, ui->Label3}) label->setMinimumWidth(labelWidth);
+  ui->eRealName->EditLabel()->setMinimumWidth(labelWidth + ui->fields->horizontalSpacing());
 
   setFixedSize(sizeHint().expandedTo(QSize(260, 180)));
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());

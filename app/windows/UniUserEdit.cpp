@@ -1,9 +1,13 @@
 #include "app/windows/UniUserEdit.h"
 
+#include <QLabel>
 #include <QScreen>
+
+#include <algorithm>
 
 #include "app/store/UniUser.h"
 #include "app/ui/Translation.h"
+#include "app/ui/widgets/TLabeledEdit.h"
 #include "ui_UniUserEdit.h"
 
 namespace orvo {
@@ -27,6 +31,13 @@ void TfrmUserEdit::FormShow() {
   ui->eRealName->setText(u.realName);
   // A sex stored in another language, or none, chooses nothing.
   ui->cbbSex->setCurrentIndex(ui->cbbSex->findText(u.userSex));
+
+  // The name's edit carries its own label: it starts where the other
+  // fields start.
+  int labelWidth = ui->eRealName->EditLabel()->sizeHint().width() - ui->fields->horizontalSpacing();
+  for (QLabel* label : {ui->Label2, ui->Label1}) labelWidth = std::max(labelWidth, label->sizeHint().width());
+  for (QLabel* label : {ui->Label2, ui->Label1}) label->setMinimumWidth(labelWidth);
+  ui->eRealName->EditLabel()->setMinimumWidth(labelWidth + ui->fields->horizontalSpacing());
 
   setFixedSize(sizeHint().expandedTo(QSize(260, 150)));
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
