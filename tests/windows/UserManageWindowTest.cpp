@@ -146,19 +146,19 @@ TEST_F(UserManageWindowTest, WithTheLockOffTheQuestionSaysSoAndOnlyYesDeletesThe
 
 TEST_F(UserManageWindowTest, TheLocksRefusalAsksAndYesDeletesTheRowWithoutAskingTheLockAgain) {
   Start({"--users", "1"});
-  Row(8, "O'Neil", 0);
+  Row(8, "O'Neil", 0, 20);  // a user type the type table lacks still reaches the lock
   TUser().OpenUserList("", program->data->qryUser, 0);
   for (const bool yes : {false, true}) {
     SCOPED_TRACE(yes ? "yes" : "no");
     test::ScriptedLockInGate gate;
-    gate.Lock().userBlocks = {{0, {{"8", "0", "1"}}}, {0}};
+    gate.Lock().userBlocks = {{0, {{"8", "0", "20"}}}, {0}};
     gate.Lock().deleteRegAnswers = {kStatusNoUser};
     Choose(8);
     const QStringList expected = yes ? QStringList{"?No user, do you want to continue?", "success"}
                                      : QStringList{"?No user, do you want to continue?"};
     EXPECT_EQ(Click("btnDelete", yes), expected);
     EXPECT_EQ(Stored(), yes ? Strings{} : Strings{"8"});
-    EXPECT_EQ(gate.Lock().deleteRegRequests.size(), 1u);
+    EXPECT_EQ(gate.Lock().deleteRegRequests, (std::vector<std::pair<std::uint16_t, std::uint8_t>>{{8, 20}}));
   }
 }
 
