@@ -23,6 +23,10 @@ void ShowTip(const QString& message);
 // A yes/no question in a window at least 200 pixels wide; true only when Yes
 // was pressed (the close box answers no).
 bool AskYesNo(const QString& message, std::uint16_t width = 200);
+// The same for a question already in the interface language, joined from
+// translated pieces: shown as it is, since looking the joined text up again
+// would only find no entry and show it without its spaces.
+bool AskTranslatedYesNo(const QString& question, std::uint16_t width = 200);
 
 // The fixed notices.
 void ShowRangeError();        // "range error"
