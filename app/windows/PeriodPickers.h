@@ -1,0 +1,36 @@
+#pragma once
+// The six time pickers of the period setting windows (dtpPeriodStart1,
+// dtpPeriodEnd1 ... dtpPeriodEnd3): the range check every Set Period starts
+// with, the period texts they give, and periods read from the lock shown in
+// them.
+
+#include <QTimeEdit>
+
+#include "app/store/UniPeriod.h"
+
+class QWidget;
+
+namespace orvo {
+
+class TPeriodPickers {
+ public:
+  // The pickers of a window, found by their names.
+  explicit TPeriodPickers(QWidget& window);
+
+  // Checks periods 1, 2, 3 in turn (PeriodInOrder). At the first pair out
+  // of order: "range error", the focus on that pair's start picker, false.
+  bool CheckRanges() const;
+
+  // period1 to period3 := "HH:mm:ss~HH:mm:ss" of each pair.
+  void Into(TPeriod& period) const;
+
+  // Shows a period set read from the lock, each byte b as the two digits of
+  // (b + 100) mod 256. When a time is not a time of day (hour 24, minute
+  // 60 ...) no picker changes and std::runtime_error names the period.
+  void Show(const TPeriodSet& set);
+
+  QTimeEdit* start[3];
+  QTimeEdit* end[3];
+};
+
+}  // namespace orvo
