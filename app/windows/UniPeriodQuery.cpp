@@ -10,6 +10,7 @@
 #include "app/ui/LockFrame.h"
 #include "app/ui/QueryTableModel.h"
 #include "app/ui/Translation.h"
+#include "app/windows/PeriodControls.h"
 #include "app/windows/UniPeriodSetting.h"
 #include "app/windows/UniPeriodSetting2.h"
 #include "ui_UniPeriodQuery.h"
@@ -31,7 +32,7 @@ TfrmPeriodQuery::TfrmPeriodQuery(QWidget* parent)
   DataSource1->setObjectName(QStringLiteral("DataSource1"));
   DataSource1->SetBindings({{"userId", "", 50},
                             {"realname", "name", 80},
-                            {"usersex", "sex", 40},
+                            {"usersex", "sex", 50},
                             {"period1", "", 100},
                             {"period2", "", 100},
                             {"period3", "", 100}});
@@ -49,6 +50,7 @@ TfrmPeriodQuery::~TfrmPeriodQuery() { qryPeriod->RemoveWatcher(watcher_); }
 void TfrmPeriodQuery::FormShow() {
   TranslateForm(this);
   DataSource1->FitColumns(*ui->dbgPeriod);
+  FitPeriodColumns(*ui->dbgPeriod, 3);
   if (LockType == kLockType3486) {
     ui->eMinNo->setValue(41);
     ui->eMaxNo->setValue(60);
@@ -95,6 +97,7 @@ void TfrmPeriodQuery::btnQueryClick() {
   ui->pbQuery->setRange(0, last - first + 1);
   ui->pbQuery->setValue(0);
   ui->pbQuery->setVisible(true);
+  Finally hideBar([this] { ui->pbQuery->setVisible(false); });
   ShowProgress({static_cast<std::uint16_t>(first), 0, last - first + 1, 0});
 
   const DeviceStatus status =

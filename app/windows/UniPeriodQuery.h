@@ -30,9 +30,6 @@ class TfrmPeriodQuery : public TForm<QWidget> {
   // link to the lock opened; handed on to the setting dialogs.
   TLinkStateProc OnLinkState;
 
-  // The listing of the last download.
-  db::Query& Periods() { return *qryPeriod; }
-
  protected:
   void closeEvent(QCloseEvent* event) override;
 

@@ -2,15 +2,17 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
 #include "app/store/UniData.h"
 #include "app/store/UniPeriod.h"
 #include "app/ui/LockFrame.h"
+#include "app/ui/MessageWindows.h"
 #include "app/ui/QueryTableModel.h"
 #include "app/ui/Translation.h"
-#include "app/windows/PeriodPickers.h"
+#include "app/windows/PeriodControls.h"
 #include "ui_UniPeriodSetting.h"
 
 namespace orvo {
@@ -54,14 +56,14 @@ TfrmPeriodSetting::TfrmPeriodSetting(QWidget* parent)
   DataSource1->setObjectName(QStringLiteral("DataSource1"));
   DataSource1->SetBindings({{"userId", "", 50},
                             {"realname", "name", 70},
-                            {"usersex", "sex", 40},
+                            {"usersex", "sex", 50},
                             {"period1", "", 100},
                             {"period2", "", 100},
                             {"period3", "", 100}});
   DataSource1->ShowIn(*ui->DBGrid1);
   DataSource2 = std::make_unique<QueryTableModel>(*qrySelected);
   DataSource2->setObjectName(QStringLiteral("DataSource2"));
-  DataSource2->SetBindings({{"userId", "", 50}, {"realname", "name", 70}, {"usersex", "sex", 40}});
+  DataSource2->SetBindings({{"userId", "", 50}, {"realname", "name", 70}, {"usersex", "sex", 50}});
   DataSource2->ShowIn(*ui->dbgPeriod);
   watcher1_ = qryPeriod->AddWatcher([this] { RunHandler([this] { DataSource1DataChange(); }); });
   watcher2_ = qrySelected->AddWatcher([this] { RunHandler([this] { DataSource2DataChange(); }); });
@@ -84,7 +86,13 @@ void TfrmPeriodSetting::FormShow() {
   TPeriod().Query("", *qryPeriod);
   TranslateForm(this);
   DataSource1->FitColumns(*ui->DBGrid1);
+  FitPeriodColumns(*ui->DBGrid1, 3);
   DataSource2->FitColumns(*ui->dbgPeriod);
+  // Both lists show every column: the dialog grows to hold them.
+  ui->DBGrid1->setMinimumWidth(ColumnsWidth(*ui->DBGrid1));
+  ui->dbgPeriod->setMinimumWidth(ColumnsWidth(*ui->dbgPeriod));
+  resize(std::max(width(), sizeHint().width()), height());
+  CentreOnOwner(this);
   Written = false;
   DataSource1DataChange();
   DataSource2DataChange();

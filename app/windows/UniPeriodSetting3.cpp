@@ -3,7 +3,7 @@
 #include "app/store/UniPeriod.h"
 #include "app/ui/LockFrame.h"
 #include "app/ui/Translation.h"
-#include "app/windows/PeriodPickers.h"
+#include "app/windows/PeriodControls.h"
 #include "ui_UniPeriodSetting3.h"
 
 namespace orvo {

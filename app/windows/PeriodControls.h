@@ -1,13 +1,15 @@
 #pragma once
-// The six time pickers of the period setting windows (dtpPeriodStart1,
-// dtpPeriodEnd1 ... dtpPeriodEnd3): the range check every Set Period starts
-// with, the period texts they give, and periods read from the lock shown in
-// them.
+// What the period windows share: the six time pickers of the setting
+// windows (dtpPeriodStart1, dtpPeriodEnd1 ... dtpPeriodEnd3) with the range
+// check every Set Period starts with, the period texts they give, and
+// periods read from the lock shown in them; and the width of the period
+// columns of the lists.
 
 #include <QTimeEdit>
 
 #include "app/store/UniPeriod.h"
 
+class QTableView;
 class QWidget;
 
 namespace orvo {
@@ -32,5 +34,12 @@ class TPeriodPickers {
   QTimeEdit* start[3];
   QTimeEdit* end[3];
 };
+
+// Makes the columns from first on wide enough for a whole period text in
+// the grid's font (after QueryTableModel::FitColumns).
+void FitPeriodColumns(QTableView& grid, int first);
+
+// The width a grid needs to show all its columns without scrolling sideways.
+int ColumnsWidth(const QTableView& grid);
 
 }  // namespace orvo

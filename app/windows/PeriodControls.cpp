@@ -1,5 +1,10 @@
-#include "app/windows/PeriodPickers.h"
+#include "app/windows/PeriodControls.h"
 
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/store/UniData.h"
@@ -62,6 +67,20 @@ void TPeriodPickers::Show(const TPeriodSet& set) {
     start[k]->setTime(times[2 * k]);
     end[k]->setTime(times[2 * k + 1]);
   }
+}
+
+void FitPeriodColumns(QTableView& grid, int first) {
+  constexpr int kCellMargin = 16;
+  const int width = grid.fontMetrics().horizontalAdvance(QStringLiteral("00:00:00~00:00:00")) + kCellMargin;
+  for (int c = first; c < grid.model()->columnCount(); ++c)
+    grid.setColumnWidth(c, std::max(grid.columnWidth(c), width));
+}
+
+int ColumnsWidth(const QTableView& grid) {
+  int width = 2 * grid.frameWidth() + grid.verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < grid.model()->columnCount(); ++c)
+    if (!grid.isColumnHidden(c)) width += grid.columnWidth(c);
+  return width;
 }
 
 }  // namespace orvo
