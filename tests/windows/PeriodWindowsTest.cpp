@@ -43,7 +43,9 @@ std::string LockState() {
   return s + "end\n";
 }
 
-constexpr const char* kFastWaits = "[info]\ns_wokeUp=20\ns_readPeriod=5\ns_setPeriod=5\n";
+// Short waits: the simulated lock answers at once, except that it stores
+// each change on disk (fsync) before it answers a setting.
+constexpr const char* kFastWaits = "[info]\ns_wokeUp=20\ns_readPeriod=30\ns_setPeriod=300\n";
 
 template <class Control = QPushButton>
 Control* Find(QWidget& w, const char* name) {
@@ -297,24 +299,26 @@ TEST_F(PeriodWindowsTest, ABatchWriteReachingEveryMarkedUserIsASuccessAndCloses)
   auto query = OpenQuery();
   ASSERT_EQ(Download(*query, 61, 80), QStringList{"Success"});
   linkStates.clear();
-  test::NoticeLog notices;
-  bool written = false;
-  test::ModalAnswer answer([&](QWidget* d) {
-    for (const int row : {1, 3}) {  // users 62 and 64
-      Find<QTableView>(*d, "DBGrid1")->selectRow(row);
-      Click(*d, "btnSelect");
-    }
-    SetPickers(*d, 1, QTime(8, 0), QTime(12, 0));
-    SetPickers(*d, 2, QTime(13, 30, 15), QTime(18, 0));
-    SetPickers(*d, 3, QTime(22, 0), QTime(0, 30));
-    Click(*d, "btnSetting");
-    written = static_cast<TfrmPeriodSetting*>(d)->Written;
-    EXPECT_FALSE(d->isVisible());
-  });
-  Click(*query, "btnSetting");
-  EXPECT_TRUE(answer.Answered());
-  EXPECT_TRUE(written);
-  EXPECT_EQ(notices.Messages(), (QStringList{"success", "refresh the Periods"}));
+  {
+    test::NoticeLog notices;
+    bool written = false;
+    test::ModalAnswer answer([&](QWidget* d) {
+      for (const int row : {1, 3}) {  // users 62 and 64
+        Find<QTableView>(*d, "DBGrid1")->selectRow(row);
+        Click(*d, "btnSelect");
+      }
+      SetPickers(*d, 1, QTime(8, 0), QTime(12, 0));
+      SetPickers(*d, 2, QTime(13, 30, 15), QTime(18, 0));
+      SetPickers(*d, 3, QTime(22, 0), QTime(0, 30));
+      Click(*d, "btnSetting");
+      written = static_cast<TfrmPeriodSetting*>(d)->Written;
+      EXPECT_FALSE(d->isVisible());
+    });
+    Click(*query, "btnSetting");
+    EXPECT_TRUE(answer.Answered());
+    EXPECT_TRUE(written);
+    EXPECT_EQ(notices.Messages(), (QStringList{"success", "refresh the Periods"}));
+  }
   EXPECT_EQ(query->focusWidget(), Find(*query, "btnQuery"));
   EXPECT_EQ(linkStates, std::vector<bool>{true});
   const QString expected = "08:00:00~12:00:00 13:30:15~18:00:00 22:00:00~00:30:00";
@@ -531,9 +535,12 @@ TEST_F(PeriodWindowsTest, GetPeriodTriesTwiceAndKeepsThePickersWhenTheLockSendsN
 }
 
 TEST_F(PeriodWindowsTest, TheMainWindowOpensEachPeriodWindowAsAChild) {
-  test::NoticeLog notices;
   TfrmMain main;
-  main.show();
+  {
+    test::NoticeLog notices;
+    main.show();
+    EXPECT_TRUE(notices.Messages().isEmpty());
+  }
   QMdiArea* area = main.MdiArea();
   main.findChild<QAction*>("btnPeriod")->trigger();
   QMdiSubWindow* sub = area->currentSubWindow();
