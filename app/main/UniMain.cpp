@@ -26,6 +26,8 @@
 #include "app/ui/Translation.h"
 #include "app/windows/UniLanguage.h"
 #include "app/windows/UniLockRecord.h"
+#include "app/windows/UniPeriodQuery.h"
+#include "app/windows/UniPeriodSetting3.h"
 #include "app/windows/UniSystemSetting.h"
 #include "app/windows/UniUserManage.h"
 #include "ui_UniMain.h"
@@ -236,8 +238,14 @@ void TfrmMain::btnUserInfoClick() {
   OpenChildWindow<TfrmUserManage>("frmUserManage",
                                   [this](TfrmUserManage& w) { w.OnLinkState = LinkStateProc(); });
 }
-void TfrmMain::btnPeriodClick() {}
-void TfrmMain::btnPeriod2Click() {}
+void TfrmMain::btnPeriodClick() {
+  OpenChildWindow<TfrmPeriodQuery>("frmPeriodQuery",
+                                   [this](TfrmPeriodQuery& w) { w.OnLinkState = LinkStateProc(); });
+}
+// The lock-wide period window reports no link state: nothing is handed over.
+void TfrmMain::btnPeriod2Click() {
+  OpenChildWindow<TfrmPeriodSetting3>("frmPeriodSetting3", [](TfrmPeriodSetting3&) {});
+}
 void TfrmMain::btnLockRecordClick() {
   OpenChildWindow<TfrmLockRecord>("frmLockRecord",
                                   [this](TfrmLockRecord& w) { w.OnLinkState = LinkStateProc(); });

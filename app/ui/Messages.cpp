@@ -49,6 +49,11 @@ void ShowNotice(const QString& title, const QString& message, const QString& but
 
 void ShowTip(const QString& message) { ShowNotice("Tip", message, "OK"); }
 
+void ShowTranslatedTip(const QString& text) {
+  constexpr int kWidest = 520;
+  ShowMessageWindow(TranslateText("Tip", false), text, TranslateText("OK", false), kWidest);
+}
+
 bool AskYesNo(const QString& message, std::uint16_t width) {
   return AskTranslatedYesNo(TranslateText(message, true), width);
 }

@@ -20,6 +20,10 @@ void ShowNotice(const QString& title, const QString& message, const QString& but
 // at start-up.
 void ShowTip(const QString& message);
 
+// A tip whose text the caller composed from texts it translated already
+// (with numbers between them): shown as it is, long lines wrapped.
+void ShowTranslatedTip(const QString& text);
+
 // A yes/no question in a window at least 200 pixels wide; true only when Yes
 // was pressed (the close box answers no).
 bool AskYesNo(const QString& message, std::uint16_t width = 200);

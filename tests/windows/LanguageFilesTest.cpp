@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <fstream>
 #include <functional>
@@ -20,6 +21,10 @@
 #include "app/windows/UniUserAdd.h"
 #include "app/windows/UniUserEdit.h"
 #include "app/windows/UniUserManage.h"
+#include "app/windows/UniPeriodQuery.h"
+#include "app/windows/UniPeriodSetting.h"
+#include "app/windows/UniPeriodSetting2.h"
+#include "app/windows/UniPeriodSetting3.h"
 #include "tests/support/LockedProgram.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NoticeLog.h"
@@ -109,6 +114,32 @@ void UserAddTexts() {
   w.exec();
 }
 
+// A download stopped after its first id: the progress texts.
+void PeriodQueryTexts() {
+  test::NoticeLog notices;
+  TfrmPeriodQuery w;
+  w.show();
+  w.findChild<QSpinBox*>("eMinNo")->setValue(1);
+  w.findChild<QSpinBox*>("eMaxNo")->setValue(3);
+  QTimer stopper;
+  QObject::connect(&stopper, &QTimer::timeout, [&] {
+    if (w.IsBusy()) w.findChild<QPushButton*>("btnStop")->click();
+  });
+  stopper.start(5);
+  w.findChild<QPushButton*>("btnQuery")->click();
+}
+
+// Marking a user the lock does not know and writing to it: the marks and
+// the batch write's outcome.
+void PeriodSettingTexts() {
+  Data().ExecuteSQL("insert into ORVO_PERIOD(userId) values(5)");
+  test::NoticeLog notices;
+  TfrmPeriodSetting w;
+  w.show();
+  w.findChild<QPushButton*>("btnSelect")->click();
+  w.findChild<QPushButton*>("btnSetting")->click();
+}
+
 struct Scene {
   const char* name;
   std::function<void()> show;
@@ -124,6 +155,10 @@ const Scene kScenes[] = {
     {"User Manage", UserManageTexts},
     {"Add User", UserAddTexts},
     {"User Edit", ShowDialog<TfrmUserEdit>},
+    {"Period Query", PeriodQueryTexts},
+    {"Period Setting", PeriodSettingTexts},
+    {"Period Setting 2", ShowDialog<TfrmPeriodSetting2>},
+    {"Period Setting 3", ShowChild<TfrmPeriodSetting3>},
 };
 
 TEST(LanguageFilesTest, EveryTextShownHasAnEntryInBothFiles) {
