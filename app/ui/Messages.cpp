@@ -49,10 +49,11 @@ void ShowNotice(const QString& title, const QString& message, const QString& but
 
 void ShowTip(const QString& message) { ShowNotice("Tip", message, "OK"); }
 
-bool AskYesNo(const QString& message, std::uint16_t width) {
+bool AskYesNo(const QString& message, std::uint16_t width, TDefaultAnswer defaultAnswer) {
   if (width < 200) width = 200;
   NormalCursorWhileOpen cursor;
   TfrmMessageBox window(MessageOwner());
+  window.DefaultNo = defaultAnswer == TDefaultAnswer::No;
   window.setWindowTitle(TranslateText(window.windowTitle(), false));
   window.Message = TranslateText(message, true);
   window.setFixedSize(width, window.height());

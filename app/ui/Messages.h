@@ -20,9 +20,14 @@ void ShowNotice(const QString& title, const QString& message, const QString& but
 // at start-up.
 void ShowTip(const QString& message);
 
+// Which button of a question the keyboard's Enter presses at first.
+enum class TDefaultAnswer { Yes, No };
+
 // A yes/no question in a window at least 200 pixels wide; true only when Yes
-// was pressed (the close box answers no).
-bool AskYesNo(const QString& message, std::uint16_t width = 200);
+// was pressed (the close box answers no). A question whose yes loses data
+// for good starts with the focus on No.
+bool AskYesNo(const QString& message, std::uint16_t width = 200,
+              TDefaultAnswer defaultAnswer = TDefaultAnswer::Yes);
 
 // The fixed notices.
 void ShowRangeError();        // "range error"
