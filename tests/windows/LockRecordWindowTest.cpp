@@ -15,11 +15,17 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <set>
 
 #include "app/main/UniMain.h"
 #include "app/ui/widgets/TCaptionPanel.h"
+#include "app/store/LockGate.h"
 #include "app/store/UniRecord.h"
 #include "tests/support/LockedProgram.h"
 #include "tests/support/ModalAnswer.h"
@@ -210,6 +216,25 @@ TEST_F(LockRecordWindowTest, ALockThatDoesNotAnswerAtAllIsReportedDown) {
   EXPECT_EQ(notices.Messages(), QStringList{"connected fail"});
   EXPECT_EQ(LastRecord(), "");
   EXPECT_EQ(linkStates, (std::vector<bool>{false, false}));
+}
+
+// Another program holding the serial port (its lock on the device, as
+// every copy of the program and orvo-cli takes one): the link does not open,
+// which the window reports as for a lock that does not answer; the reason
+// stays with the lock gate.
+TEST_F(LockRecordWindowTest, APortHeldByAnotherProgramIsConnectedFail) {
+  Start({"--records", "60"});
+  const int other = open(program->sim.PtyPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(Download(), QStringList{"connected fail"});
+  EXPECT_EQ(LockGate().LastPortError(), EBUSY);
+  EXPECT_EQ(LastRecord(), "");
+  close(other);
+
+  EXPECT_EQ(Download(), QStringList{"success"});
+  EXPECT_EQ(LockGate().LastPortError(), 0);
+  EXPECT_EQ(linkStates, (std::vector<bool>{false, true}));
 }
 
 TEST_F(LockRecordWindowTest, ARecordTheDatabaseRefusesMakesTheDownloadFailWithoutBackup) {
