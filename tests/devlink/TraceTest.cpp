@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <fstream>
-#include <regex>
 #include <unistd.h>
 
 #include "devlink/Connection.h"
@@ -17,7 +16,17 @@ namespace {
 using namespace devlink;
 using Lines = std::vector<std::string>;
 
-const std::regex kStamp(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} )");
+// Whether text starts with a time stamp "2024-05-01 12:00:00.123 ".
+bool StartsWithStamp(const std::string& text) {
+  const std::string shape = "0000-00-00 00:00:00.000 ";
+  if (text.size() < shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (shape[i] == '0' ? !digit : text[i] != shape[i]) return false;
+  }
+  return true;
+}
+constexpr std::size_t kStampLength = 24;
 
 class TraceTest : public ScriptedLockTest {
  protected:
@@ -34,9 +43,8 @@ class TraceTest : public ScriptedLockTest {
     Lines out;
     for (const std::string& line : Read(name)) {
       if (line.rfind("# ", 0) == 0) continue;
-      std::smatch stamp;
-      EXPECT_TRUE(std::regex_search(line, stamp, kStamp)) << line;
-      out.push_back(line.substr(stamp.length()));
+      EXPECT_TRUE(StartsWithStamp(line)) << line;
+      out.push_back(line.substr(kStampLength));
     }
     return out;
   }
@@ -98,7 +106,7 @@ TEST_F(TraceTest, EveryFrameAndReplyIsOneLineWithWhatTheReplyMeant) {
   const Lines lines = Read("trace.log");
   ASSERT_FALSE(lines.empty());
   const std::string& header = lines[0];
-  EXPECT_TRUE(std::regex_search(header.substr(2), kStamp)) << header;
+  EXPECT_TRUE(StartsWithStamp(header.substr(2))) << header;
   EXPECT_NE(header.find("protocol log of test_devlink, pid " + std::to_string(getpid()) + ", QXData "),
             std::string::npos)
       << header;
