@@ -27,6 +27,7 @@
 #include "app/windows/UniLanguage.h"
 #include "app/windows/UniLockRecord.h"
 #include "app/windows/UniSystemSetting.h"
+#include "app/windows/UniUserManage.h"
 #include "ui_UniMain.h"
 
 // The tool bar's images live in the main window's static library, whose
@@ -231,7 +232,10 @@ void TfrmMain::btnSystemSettingClick() {
 // The user, period, record and report windows join here as they are built:
 // each command opens its window with OpenChildWindow, as btnSystemSettingClick
 // does, handing over OnLinkState where the window talks to the lock.
-void TfrmMain::btnUserInfoClick() {}
+void TfrmMain::btnUserInfoClick() {
+  OpenChildWindow<TfrmUserManage>("frmUserManage",
+                                  [this](TfrmUserManage& w) { w.OnLinkState = LinkStateProc(); });
+}
 void TfrmMain::btnPeriodClick() {}
 void TfrmMain::btnPeriod2Click() {}
 void TfrmMain::btnLockRecordClick() {

@@ -184,6 +184,21 @@ void TRecord::OpenRecordList(db::Query& query, std::uint32_t limit) {
   Data().OpenQuery(sql, query);
 }
 
+void TRecord::ExtendRecordList(db::Query& list, std::int64_t& listedThrough) {
+  TData& data = Data();
+  const auto top = data.NewQuery();
+  data.OpenQuery("select max(rowid) from ORVO_RECORD", *top);
+  const std::int64_t last = top->At(0, 0).AsInteger();  // 0 for an empty table
+  if (listedThrough < 0 || !list.IsOpen()) {
+    OpenRecordList(list, 0);
+  } else if (last > listedThrough) {
+    // Rows are listed in the order they were stored, which is row id order.
+    list.AppendRows(RecordListStatement("ORVO_RECORD") + " where ORVO_RECORD.rowid>" +
+                    std::to_string(listedThrough) + " and ORVO_RECORD.rowid<=" + std::to_string(last));
+  }
+  listedThrough = last;
+}
+
 void TRecord::OpenBackupList(const std::string& condition, db::Query& query) {
   std::string sql = RecordListStatement("ORVO_BACKUPRECORD");
   if (!condition.empty()) sql += " where " + condition;

@@ -87,6 +87,11 @@ class TRecord {
   // query's first SQL line. Columns: recordNo, userId, realname, usersex,
   // opTime, openType (the open type's name in the current language).
   void OpenRecordList(db::Query& query, std::uint32_t limit);
+  // The working list kept up with a download: the records stored since
+  // listedThrough (a row id of the working table) are added to the open
+  // list without opening and counting it again; with listedThrough below 0
+  // the list is opened anew. listedThrough := the last row id now listed.
+  void ExtendRecordList(db::Query& list, std::int64_t& listedThrough);
   void OpenBackupList(const std::string& condition, db::Query& query);
 };
 

@@ -28,6 +28,11 @@ enum class TDefaultAnswer { Yes, No };
 // for good starts with the focus on No.
 bool AskYesNo(const QString& message, std::uint16_t width = 200,
               TDefaultAnswer defaultAnswer = TDefaultAnswer::Yes);
+// The same for a question already in the interface language, joined from
+// translated pieces: shown as it is, since looking the joined text up again
+// would only find no entry and show it without its spaces.
+bool AskTranslatedYesNo(const QString& question, std::uint16_t width = 200,
+                        TDefaultAnswer defaultAnswer = TDefaultAnswer::Yes);
 
 // The fixed notices.
 void ShowRangeError();        // "range error"

@@ -138,6 +138,7 @@ void TfrmLockRecord::btnDownloadClick() {
     SetPanel(2, TranslateText("complated"));
   });
   listShownAt_ = -1;
+  listedThrough_ = -1;  // the first block opens the list anew
   const TRecordDownloadResult result =
       DownloadRecords(first, upper, [this](const TRecordDownloadProgress& p) { ShowProgress(p); });
   if (!result.notStored && result.status != kStatusConnectionFailed)
@@ -156,7 +157,9 @@ void TfrmLockRecord::ShowProgress(const TRecordDownloadProgress& progress) {
   }
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
   if (progress.last || listShownAt_ < 0 || now - listShownAt_ >= kListRefreshMs) {
-    TRecord().OpenRecordList(Data().qryRecord, 0);
+    // Each block's new rows join the list; it is not opened and counted
+    // again after every block.
+    TRecord().ExtendRecordList(Data().qryRecord, listedThrough_);
     Data().qryRecord.Last();
     listShownAt_ = now;
   }

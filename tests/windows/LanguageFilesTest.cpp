@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include <fstream>
 #include <functional>
@@ -16,9 +17,13 @@
 #include "app/main/UniMain.h"
 #include "app/windows/UniSystemSetting.h"
 #include "app/windows/UniLockRecord.h"
+#include "app/windows/UniUserAdd.h"
+#include "app/windows/UniUserEdit.h"
+#include "app/windows/UniUserManage.h"
 #include "tests/support/LockedProgram.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NoticeLog.h"
+#include "tests/support/ScriptedLock.h"
 
 namespace orvo {
 namespace {
@@ -83,6 +88,40 @@ void LockRecordClearQuestions() {
   clear->click();
 }
 
+// The User Manage window and what its handlers say: a download, the last
+// administrator kept, the lock's refusal of a delete, Clear DB.
+void UserManageTexts() {
+  test::NoticeLog notices;
+  TfrmUserManage w;
+  w.show();
+  auto click = [&w](const char* button) { w.findChild<QPushButton*>(button)->click(); };
+  click("btnDownload");  // the simulated lock has no users
+  Data().ExecuteSQL(
+      "insert into ORVO_USERINFO(userId,userName,realName,thetime,userType,limited) "
+      "values(1,1,'N',1,1,0),(2,2,'N',1,1,2)");
+  click("btnQuery");
+  test::ScriptedLockInGate gate;
+  gate.Lock().userBlocks = {{0, {{"2", "2", "1"}}}, {0}, {0}, {0}};
+  click("btnDelete");  // user 1 beside a senior administrator only
+  Data().qryUser.SetCurrentRow(1);
+  gate.Lock().deleteRegAnswers = {kStatusNoUser};
+  click("btnDelete");  // the lock does not know user 2
+  click("btnClear");
+}
+
+// The Add User dialog, saving a number the table holds.
+void UserAddTexts() {
+  Data().ExecuteSQL("insert into ORVO_USERINFO(userId,userName,realName,thetime,userType,limited) "
+                    "values(7,7,'N',1,1,0)");
+  test::NoticeLog notices;
+  test::ModalAnswer answer([](QWidget* dialog) {
+    dialog->findChild<QSpinBox*>("eUserid")->setValue(7);
+    dialog->findChild<QPushButton*>("btnSave")->click();
+  });
+  TfrmUserAdd w;
+  w.exec();
+}
+
 struct Scene {
   const char* name;
   std::function<void()> show;
@@ -96,6 +135,9 @@ const Scene kScenes[] = {
     {"Language", ShowDialog<TfrmLanguage>},
     {"Lock Record", ShowChild<TfrmLockRecord>},
     {"Lock Record clear questions", LockRecordClearQuestions},
+    {"User Manage", UserManageTexts},
+    {"Add User", UserAddTexts},
+    {"User Edit", ShowDialog<TfrmUserEdit>},
 };
 
 TEST(LanguageFilesTest, EveryTextShownHasAnEntryInBothFiles) {

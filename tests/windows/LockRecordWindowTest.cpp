@@ -83,7 +83,8 @@ class LockRecordWindowTest : public ::testing::Test {
   std::vector<bool> linkStates;
 };
 
-// What the window showed each time the list opened during a download.
+// What the window showed each time the list opened or grew during a
+// download.
 struct ListStep {
   std::int64_t rows;
   QString panel0;
@@ -103,7 +104,7 @@ TEST_F(LockRecordWindowTest, AllRecordsComeInBlocksWhileTheWindowShowsThemGrow) 
   std::vector<ListStep> steps;
   db::Query& list = program->data->qryRecord;
   const int watcher = list.AddChangeWatcher([&](db::Query::Change change) {
-    if (change != db::Query::Change::Opened) return;
+    if (change != db::Query::Change::Opened && change != db::Query::Change::RowsAppended) return;
     bool enabled = false;
     for (const char* b : {"btnDownload", "btnClearRecord", "btnPrint", "btnExport"}) enabled |= Enabled(b);
     steps.push_back({list.RowCount(), window->PanelText(0), window->PanelText(2), enabled});
