@@ -1,5 +1,6 @@
 #include "app/store/UniRecord.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <limits>
@@ -8,6 +9,7 @@
 
 #include "app/store/Language.h"
 #include "app/store/LockGate.h"
+#include "app/store/Settings.h"
 #include "app/store/UniData.h"
 #include "common/ExchangeFile.h"
 #include "common/RecTime.h"
@@ -20,6 +22,8 @@ constexpr std::size_t kRecordsPerBlock = 25;
 constexpr std::size_t kValuesPerRecord = 4;
 // A record number fills three bytes of the lock's reply.
 constexpr std::int64_t kLargestRecordNo = 0xFFFFFF;
+// A record number asked for travels in 22 bits.
+constexpr std::int64_t kLargestLockRecordNo = 0x3FFFFF;
 
 // A decimal integer with nothing around it, as QXData writes them.
 std::optional<std::int64_t> ParseInteger(std::string_view text) {
@@ -200,6 +204,28 @@ void TRecord::OpenBackupList(const std::string& condition, db::Query& query) {
   if (!condition.empty()) sql += " where " + condition;
   sql += " order by ORVO_BACKUPRECORD.opTime DESC";
   Data().OpenQuery(sql, query);
+}
+
+DeviceStatus CheckUndownloadedRecords(bool& undownloaded) {
+  undownloaded = true;
+  TLinkSession link;
+  if (!link.Connected()) return kStatusConnectionFailed;
+  const auto remembered = ParseInteger(ConfigFile->ReadLastRecord(link.Link().machineId));
+  // A number beyond the lock's record numbers would wrap to 0 in the frame.
+  const std::int64_t first = std::clamp<std::int64_t>(remembered.value_or(0), 0, kLargestLockRecordNo);
+
+  const DeviceStatus status = link.ReadRecord(static_cast<std::int32_t>(first));
+  link.EndCommand();
+  if (status == kStatusNoRecord) {
+    undownloaded = false;
+    return kStatusSuccess;
+  }
+  if (status != kStatusSuccess) return status;
+  std::array<std::string, kValuesPerRecord> names;
+  std::array<std::string, kRecordsPerBlock * kValuesPerRecord> values;
+  ReadExchangeFile(kExchangeFile, names, values);
+  undownloaded = !values[0].empty();
+  return kStatusSuccess;
 }
 
 int BackupAllRecords() {

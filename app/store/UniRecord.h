@@ -95,6 +95,17 @@ class TRecord {
   void OpenBackupList(const std::string& condition, db::Query& query);
 };
 
+// Whether the lock holds records that were never downloaded: any numbered
+// from the remembered next number on ([lockrc] of the machine id; from 0
+// when none is remembered). One block read over a link of its own tells,
+// ended with the end frame as a download ends; nothing is stored. Returns 2
+// when the link did not open, else 0 with `undownloaded` set from the
+// lock's answer. When the lock answers with another status `undownloaded`
+// is true (what cannot be known is taken to be at stake) and that status is
+// returned. Throws std::runtime_error naming the file when the block did
+// not reach the exchange file.
+DeviceStatus CheckUndownloadedRecords(bool& undownloaded);
+
 // Copies every record of the working table that the backup table does not
 // hold yet, in one transaction; returns how many were new. Throws
 // TBackupFailed (the database's reason in its text) when any of them cannot

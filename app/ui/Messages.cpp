@@ -54,14 +54,15 @@ void ShowTranslatedTip(const QString& text) {
   ShowMessageWindow(TranslateText("Tip", false), text, TranslateText("OK", false), kWidest);
 }
 
-bool AskYesNo(const QString& message, std::uint16_t width) {
-  return AskTranslatedYesNo(TranslateText(message, true), width);
+bool AskYesNo(const QString& message, std::uint16_t width, TDefaultAnswer defaultAnswer) {
+  return AskTranslatedYesNo(TranslateText(message, true), width, defaultAnswer);
 }
 
-bool AskTranslatedYesNo(const QString& question, std::uint16_t width) {
+bool AskTranslatedYesNo(const QString& question, std::uint16_t width, TDefaultAnswer defaultAnswer) {
   if (width < 200) width = 200;
   NormalCursorWhileOpen cursor;
   TfrmMessageBox window(MessageOwner());
+  window.DefaultNo = defaultAnswer == TDefaultAnswer::No;
   window.setWindowTitle(TranslateText(window.windowTitle(), false));
   window.Message = question;
   window.setFixedSize(width, window.height());

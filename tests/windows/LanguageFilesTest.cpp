@@ -80,6 +80,19 @@ void SystemSettingErrors() {
   w.findChild<QPushButton*>("btnSetPort")->click();  // no baud rate: the error's text
 }
 
+// The two questions before the lock is cleared: with records never
+// downloaded, and with none at stake.
+void LockRecordClearQuestions() {
+  test::NoticeLog notices;
+  TfrmLockRecord w;
+  w.show();
+  auto* clear = w.findChild<QPushButton*>("btnClearRecord");
+  ConfigFile->WriteLastRecord(MachineId, 0);
+  clear->click();
+  ConfigFile->WriteLastRecord(MachineId, 1000);
+  clear->click();
+}
+
 // The User Manage window and what its handlers say: a download, the last
 // administrator kept, the lock's refusal of a delete, Clear DB.
 void UserManageTexts() {
@@ -152,6 +165,7 @@ const Scene kScenes[] = {
     {"System Setting errors", SystemSettingErrors},
     {"Language", ShowDialog<TfrmLanguage>},
     {"Lock Record", ShowChild<TfrmLockRecord>},
+    {"Lock Record clear questions", LockRecordClearQuestions},
     {"User Manage", UserManageTexts},
     {"Add User", UserAddTexts},
     {"User Edit", ShowDialog<TfrmUserEdit>},
