@@ -183,6 +183,7 @@ void TfrmMain::SetDeviceButtonsEnabled(bool enabled) {
 
 void TfrmMain::ApplyLockType(std::uint16_t code) {
   LockType = code;
+  ApplyLockTypeFlag(code);
   SetDeviceButtonsEnabled(true);
   switch (GroupOf(code)) {
     case LockGroup::None:
@@ -191,12 +192,10 @@ void TfrmMain::ApplyLockType(std::uint16_t code) {
     case LockGroup::A:
       ui->btnPeriod->setVisible(true);
       ui->btnPeriod2->setVisible(false);
-      ShiftUserNumbers = true;
       break;
     case LockGroup::B:
       ui->btnPeriod2->setVisible(true);
       ui->btnPeriod->setVisible(false);
-      ShiftUserNumbers = false;
       break;
     case LockGroup::Other:
       ui->btnPeriod->setVisible(false);

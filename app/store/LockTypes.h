@@ -29,4 +29,8 @@ constexpr LockGroup GroupOf(std::uint16_t code) {
   }
 }
 
+// ShiftUserNumbers as a lock type code leaves it: set by group A, cleared
+// by group B, as it was for any other code.
+void ApplyLockTypeFlag(std::uint16_t code);
+
 }  // namespace orvo

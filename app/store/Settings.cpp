@@ -1,5 +1,7 @@
 #include "app/store/Settings.h"
 
+#include "app/store/LockTypes.h"
+
 namespace orvo {
 
 std::uint8_t PortNo = LinkSettings{}.port;
@@ -17,5 +19,14 @@ void ReloadLinkSettings() {
 }
 
 LinkSettings CurrentLink() { return {PortNo, BaudRate, MachineId}; }
+
+void ApplyLockTypeFlag(std::uint16_t code) {
+  switch (GroupOf(code)) {
+    case LockGroup::A: ShiftUserNumbers = true; break;
+    case LockGroup::B: ShiftUserNumbers = false; break;
+    case LockGroup::None:
+    case LockGroup::Other: break;
+  }
+}
 
 }  // namespace orvo

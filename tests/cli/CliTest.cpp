@@ -15,6 +15,7 @@
 
 #include "app/store/UniData.h"
 #include "app/store/UniRecord.h"
+#include "db/Database.h"
 #include "tests/support/LockSimProcess.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/TestDatabase.h"
@@ -182,9 +183,36 @@ TEST_F(CliTest, RangesAndAllRecordsFollowTheWindow) {
   EXPECT_NE(summary.out.find("11 records"), std::string::npos) << summary.out;
 }
 
+class CliUsersTest : public CliTest {
+ protected:
+  CliUsersTest() : CliTest({"--records", "0", "--users", "230"}) {
+    folder.WriteFile("QXData.ini", "[info]\ns_wokeUp=20\ns_readUserInfo=20\n");
+  }
+  std::int64_t PresentUsers() {
+    auto db = db::Connection::Open((folder / "Orvo_Data.mdb").string(), "qorvex517");
+    db::Query q(*db);
+    q.SetSql("select count(*) from ORVO_USERINFO where thetime=1");
+    q.Open();
+    return q.At(0, 0).AsInteger();
+  }
+};
+
+TEST_F(CliUsersTest, TheUsersComeAsTheUserWindowBringsThem) {
+  const CliRun all = Cli({"users", "--json"});
+  EXPECT_EQ(all.code, 0) << all.err;
+  EXPECT_EQ(all.Json()["stored"].toInt(), 230);
+  EXPECT_EQ(PresentUsers(), 230);
+
+  // The user that passes the limit is stored, then the download stops.
+  const CliRun some = Cli({"users", "--records", "100"});
+  EXPECT_EQ(some.code, 0) << some.err;
+  EXPECT_NE(some.out.find("downloaded 101 users"), std::string::npos) << some.out;
+  EXPECT_EQ(PresentUsers(), 101);
+}
+
 TEST_F(CliTest, ASilentLockIsNoLink) {
   sim.SwitchOff();
-  for (const char* command : {"download", "status", "clock"}) {
+  for (const char* command : {"download", "users", "status", "clock"}) {
     SCOPED_TRACE(command);
     const CliRun r = Cli({command, "--json"});
     EXPECT_EQ(r.code, 4);
@@ -258,6 +286,9 @@ TEST_F(CliTest, BadArgumentsAreOneLineAndCodeTwo) {
       {"download", "--from"},
       {"clock", "--all"},
       {"download", "--sync"},
+      {"download", "--records", "5"},
+      {"users", "--records", "0"},
+      {"users", "--records", "1001"},
       {"status", "--port", "0"},
       {"status", "--port", "1 or 1=1"},
       {"status", "--baud", "12345"},

@@ -31,7 +31,7 @@ std::int32_t BaudRate(const std::string& text) {
 
 bool TakesValue(std::string_view option) {
   return option == "--folder" || option == "--port" || option == "--baud" || option == "--machine-id" ||
-         option == "--trace" || option == "--from" || option == "--to";
+         option == "--trace" || option == "--from" || option == "--to" || option == "--records";
 }
 
 }  // namespace
@@ -89,6 +89,9 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     } else if (arg == "--sync") {
       o.sync = true;
       commandOnly.push_back(arg);
+    } else if (arg == "--records") {
+      o.records = static_cast<std::uint16_t>(Number(arg, *value, 1, 1000));
+      commandOnly.push_back(arg);
     } else if (arg.rfind("-", 0) == 0) {
       throw BadArguments("unknown option " + arg);
     } else if (command) {
@@ -103,19 +106,23 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     o.command = Command::Version;
     return o;
   }
-  if (!command) throw BadArguments("no command given (download, clock or status)");
+  if (!command) throw BadArguments("no command given (download, users, clock or status)");
   if (*command == "download") {
     o.command = Command::Download;
+  } else if (*command == "users") {
+    o.command = Command::Users;
   } else if (*command == "clock") {
     o.command = Command::Clock;
   } else if (*command == "status") {
     o.command = Command::Status;
   } else {
-    throw BadArguments("unknown command \"" + *command + "\" (download, clock or status)");
+    throw BadArguments("unknown command \"" + *command + "\" (download, users, clock or status)");
   }
 
   for (const std::string& option : commandOnly) {
-    const bool fits = option == "--sync" ? o.command == Command::Clock : o.command == Command::Download;
+    const bool fits = option == "--sync"      ? o.command == Command::Clock
+                      : option == "--records" ? o.command == Command::Users
+                                              : o.command == Command::Download;
     if (!fits) throw BadArguments(option + " does not belong to the command " + *command);
   }
   if (o.all && (o.from || o.to)) throw BadArguments("--all and --from/--to exclude each other");
@@ -139,6 +146,11 @@ Commands:
         record (0 to 500000, as "all records" in the window). --from and
         --to: a range (0 to 4194303); a missing end is the remembered number
         or the last record.
+  users [--records N]
+        Download the lock's users into the database as the User Manage
+        window does: every user the lock lists is marked present, those the
+        database lacks are added unnamed ("N"). --records: the most users to
+        download, 1 to 1000 (default 1000).
   clock [--sync]
         Show the lock's clock beside the PC's. --sync first sets the lock's
         clock to the PC's.

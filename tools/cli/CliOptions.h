@@ -11,7 +11,7 @@
 
 namespace orvo::cli {
 
-enum class Command { Help, Version, Download, Clock, Status };
+enum class Command { Help, Version, Download, Users, Clock, Status };
 
 struct CliOptions {
   Command command = Command::Help;
@@ -29,6 +29,10 @@ struct CliOptions {
   bool all = false;
   std::optional<std::int32_t> from;
   std::optional<std::int32_t> to;
+
+  // users: the most users to download (the user that passes it is stored,
+  // then the download stops), as "records" in the User Manage window.
+  std::uint16_t records = 1000;
 
   // clock: set the lock's clock to the PC's first.
   bool sync = false;

@@ -10,10 +10,12 @@
 #include "app/store/DateTimeBridge.h"
 #include "app/store/LockClock.h"
 #include "app/store/LockGate.h"
+#include "app/store/LockTypes.h"
 #include "app/store/RecordDownload.h"
 #include "app/store/Settings.h"
 #include "app/store/UniData.h"
 #include "app/store/UniRecord.h"
+#include "app/store/UserDownload.h"
 #include "common/IniFile.h"
 #include "common/ProgramDir.h"
 #include "db/Database.h"
@@ -215,6 +217,33 @@ int RunDownload(const CliOptions& o, Report& report) {
   }
 }
 
+int RunUsers(const CliOptions& o, Report& report) {
+  const LinkSettings link = LinkForThisRun(o);
+  report.AddLink(link);
+  // The lock type says whether the lock's user numbers are stored plus 1.
+  ApplyLockTypeFlag(ConfigFile->ReadLockType());
+  const TUserDownloadResult r = DownloadUsers(o.records);
+  report.Json()
+      .Add("status", static_cast<int>(r.status))
+      .Add("stored", r.stored)
+      .Add("records", static_cast<int>(o.records));
+  switch (r.status) {
+    case kStatusSuccess:
+      return report.Done("downloaded " + std::to_string(r.stored) + " users from the lock on " + LinkText(link));
+    case kStatusConnectionFailed:
+      return LinkFailed(report, link);
+    case kStatusNoRecord:
+    case kStatusIdNotUsed:
+      return report.Failed(kExitNoRecord, "no record", "no record: the lock lists no user");
+    case kStatusTimeout:
+      return report.Failed(kExitNoLink, "timeout",
+                           "no link: the lock stopped answering after " + std::to_string(r.stored) +
+                               " users; they are stored, the list may lack others");
+    default:
+      return LockFailed(report, r.status, "to send its users");
+  }
+}
+
 // The settings alone, for the commands that need no database.
 struct SettingsOnly {
   SettingsOnly() { ConfigFile = std::make_unique<TConfigFile>(ProgramDir() / "Orvo.ini"); }
@@ -235,10 +264,13 @@ int RunCommand(const CliOptions& o, std::ostream& out, std::ostream& err) {
     }
   }
 
-  const char* name = o.command == Command::Download ? "download" : o.command == Command::Clock ? "clock" : "status";
+  const char* name = o.command == Command::Download ? "download"
+                     : o.command == Command::Users  ? "users"
+                     : o.command == Command::Clock  ? "clock"
+                                                    : "status";
   Report report(name, o, out, err);
   try {
-    if (o.command != Command::Download) {
+    if (o.command == Command::Clock || o.command == Command::Status) {
       SettingsOnly settings;
       return o.command == Command::Clock ? RunClock(o, report) : RunStatus(o, report);
     }
@@ -250,7 +282,7 @@ int RunCommand(const CliOptions& o, std::ostream& out, std::ostream& err) {
       err << "orvo-cli: database error: " << path << " cannot be opened: " << failure << "\n";
       return kExitDatabaseError;
     }
-    return RunDownload(o, report);
+    return o.command == Command::Users ? RunUsers(o, report) : RunDownload(o, report);
   } catch (const TBackupFailed& e) {
     err << "orvo-cli: database error: " << e.what() << "\n";
     return kExitDatabaseError;
