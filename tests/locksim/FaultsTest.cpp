@@ -88,6 +88,18 @@ TEST(LockSimFaults, SilentAfterAnswersTheFirstFramesOnly) {
   EXPECT_TRUE(line.Drain().empty());
 }
 
+TEST(LockSimFaults, OffAfterSwitchesTheLockOffUntilSwitchedOnAgain) {
+  LockSimProcess sim({"--off-after", "2"});
+  LockLine line(sim.PtyPath());
+  EXPECT_EQ(line.Exchange(CommandFrame(0x80), 22).size(), 22u);
+  EXPECT_EQ(line.Exchange(CommandFrame(0x87), 18).size(), 18u);
+  line.Send(CommandFrame(0x80));
+  EXPECT_TRUE(line.Drain().empty());
+  sim.SwitchOn();
+  EXPECT_EQ(line.Exchange(CommandFrame(0x80), 22).size(), 22u);
+  EXPECT_EQ(line.Exchange(CommandFrame(0x80), 22).size(), 22u);  // off only once
+}
+
 TEST(LockSimFaults, ADelayHoldsBackEachReply) {
   LockSimProcess sim({"--delay", "600"});
   LockLine line(sim.PtyPath());

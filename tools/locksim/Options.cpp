@@ -49,6 +49,7 @@ Options ParseOptions(int argc, const char* const* argv) {
       {"--seed", [&](auto& n, auto& v) { o.seed = Number(n, v, 0, UINT64_MAX); }},
       {"--fault", [&](auto&, auto& v) { o.faults.push_back(FaultKind(v)); }},
       {"--silent-after", [&](auto& n, auto& v) { o.silentAfter = Number(n, v, 0, UINT64_MAX); }},
+      {"--off-after", [&](auto& n, auto& v) { o.offAfter = Number(n, v, 1, UINT64_MAX); }},
       {"--delay", [&](auto& n, auto& v) { o.delayMs = static_cast<unsigned>(Number(n, v, 0, 60000)); }},
   };
 
@@ -102,6 +103,8 @@ it until SIGTERM or SIGINT.
                        bad-time    record and clock times that are not valid
                                    dates (month 13, hour 24, ...)
   --silent-after N   answer the first N frames, then nothing
+  --off-after N      answer the first N frames, then switch off as SIGUSR1
+                     does (SIGUSR2 switches the lock on again)
   --delay MS         wait MS milliseconds before each reply (default 0)
   --verbose          log every frame and reply on the error output
   --help             show this text

@@ -20,6 +20,7 @@ struct Options {
   std::uint64_t seed = 1;
   std::vector<Fault> faults;
   std::optional<std::uint64_t> silentAfter;
+  std::optional<std::uint64_t> offAfter;
   unsigned delayMs = 0;
   bool verbose = false;
   bool help = false;

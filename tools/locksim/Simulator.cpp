@@ -128,6 +128,8 @@ void Simulator::OnFrame(const Frame& frame) {
   }
   Save();
   ++answered_;
+  // The lock goes off after this reply, as if SIGUSR1 came now.
+  if (options_.offAfter && answered_ == *options_.offAfter) signals_.SwitchOff();
   const Bytes bytes = FaultyReply(options_.faults, options_.machineId, *reply);
   if (options_.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options_.delayMs));
   Send(bytes);

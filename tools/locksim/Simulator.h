@@ -30,6 +30,8 @@ class Signals {
 
   bool StopRequested() const { return stop_; }
   bool SwitchedOn() const { return on_; }
+  // As SIGUSR1 does.
+  void SwitchOff() { on_ = false; }
 
  private:
   int fd_ = -1;
