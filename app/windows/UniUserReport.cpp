@@ -1,10 +1,15 @@
 #include "app/windows/UniUserReport.h"
 
+#include <QLabel>
+
+#include <algorithm>
+
 #include "app/store/UniData.h"
 #include "app/store/UniUser.h"
 #include "app/ui/QueryTableModel.h"
 #include "app/ui/ReportOutput.h"
 #include "app/ui/Translation.h"
+#include "app/ui/widgets/TLabeledEdit.h"
 #include "app/windows/UniUserAdd.h"
 #include "app/windows/UniUserEdit.h"
 #include "ui_UniUserReport.h"
@@ -47,6 +52,11 @@ TfrmUserReport::~TfrmUserReport() { delete DataSource1; }
 void TfrmUserReport::FormShow() {
   TranslateForm(this);
   DataSource1->FitColumns(*ui->DBGrid1);
+  // The two edits stand one above the other and start where the longer
+  // label of the language ends.
+  QLabel* labels[] = {ui->eUserid->EditLabel(), ui->eUserName->EditLabel()};
+  const int width = std::max(labels[0]->sizeHint().width(), labels[1]->sizeHint().width());
+  for (QLabel* label : labels) label->setMinimumWidth(width);
 }
 
 void TfrmUserReport::FormClose() {}  // the window frees itself
@@ -57,11 +67,16 @@ void TfrmUserReport::DataSource1DataChange() {
   for (QPushButton* b : {ui->btnEdit, ui->btnDelete, ui->btnPrint, ui->btnExport}) b->setEnabled(hasRows);
 }
 
+// The list keeps the operator's place: the row edited stays current, and
+// after a deletion the row that took the deleted one's place.
 void TfrmUserReport::RefreshList() {
-  if (qryReport->IsOpen() && !qryReport->SqlLines().empty())
+  if (qryReport->IsOpen() && !qryReport->SqlLines().empty()) {
+    const std::int64_t row = qryReport->CurrentRow();
     Data().OpenQuery(qryReport->FirstLine(), *qryReport);
-  else
+    if (row > 0 && qryReport->RowCount() > 0) qryReport->SetCurrentRow(row);
+  } else {
     btnQueryClick();
+  }
 }
 
 void TfrmUserReport::btnQueryClick() {

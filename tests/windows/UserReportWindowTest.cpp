@@ -171,22 +171,29 @@ TEST_F(UserReportWindowTest, EditKeepsTheLimitCodeAndTheTypeAndRefreshesTheList)
   EXPECT_EQ(UserRow(3), "Wang | male | 4 | 2");
   EXPECT_EQ(Listed(), (Strings{"3", "7"}));  // the same statement again: "Ann" holds an n too
   db::Query& list = window->ReportQuery();
-  EXPECT_EQ(list.At(1, list.FindColumn("realName")).AsText(), "Ann");
+  EXPECT_EQ(list.Field("realName").AsText(), "Ann");  // still the current row
   EXPECT_EQ(ListButtons(), kWithRows);
 }
 
 TEST_F(UserReportWindowTest, DeleteTakesTheRowWithoutAskingAndLeavesTheLockAlone) {
   User(3, "Wang", 1);
-  User(7, "Li", 0);
+  User(7, "Li", 1);
+  User(9, "Zhao", 0);
   test::ScriptedLockInGate gate;
   Query();
-  Choose(3);
+  Choose(7);
   EXPECT_EQ(Click("btnDelete"), QStringList{});
-  EXPECT_EQ(UserRow(3), "none");
-  EXPECT_EQ(Listed(), Strings{"7"});
+  EXPECT_EQ(UserRow(7), "none");
+  EXPECT_EQ(Listed(), (Strings{"3", "9"}));
   EXPECT_TRUE(gate.Lock().deleteRegRequests.empty());
+  // The row that took the deleted one's place is the current one, and the
+  // last row's deletion leaves the new last row current.
+  EXPECT_EQ(window->ReportQuery().Field("userName").AsInteger(), 9);
+  Click("btnDelete");
+  EXPECT_EQ(Listed(), Strings{"3"});
   Click("btnDelete");
   EXPECT_TRUE(Listed().empty());
+  EXPECT_EQ(UserRow(3), "none");  // no administrator is kept here: the lock is not asked
   EXPECT_EQ(ListButtons(), kWithout);
 }
 
