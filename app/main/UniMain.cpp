@@ -28,8 +28,10 @@
 #include "app/windows/UniLockRecord.h"
 #include "app/windows/UniPeriodQuery.h"
 #include "app/windows/UniPeriodSetting3.h"
+#include "app/windows/UniLockReport.h"
 #include "app/windows/UniSystemSetting.h"
 #include "app/windows/UniUserManage.h"
+#include "app/windows/UniUserReport.h"
 #include "ui_UniMain.h"
 
 // The tool bar's images live in the main window's static library, whose
@@ -249,9 +251,11 @@ void TfrmMain::btnLockRecordClick() {
   OpenChildWindow<TfrmLockRecord>("frmLockRecord",
                                   [this](TfrmLockRecord& w) { w.OnLinkState = LinkStateProc(); });
 }
-void TfrmMain::btnReportClick() {}
-void TfrmMain::miUserReportClick() {}
-void TfrmMain::miLockReportClick() {}
+// The report windows need nothing from the main window: they do not talk
+// to the lock.
+void TfrmMain::btnReportClick() { OpenChildWindow<TfrmLockReport>("frmLockReport", [](TfrmLockReport&) {}); }
+void TfrmMain::miUserReportClick() { OpenChildWindow<TfrmUserReport>("frmUserReport", [](TfrmUserReport&) {}); }
+void TfrmMain::miLockReportClick() { btnReportClick(); }
 
 void TfrmMain::btnLanguageClick() {
   if (AnyFormBusy()) return;

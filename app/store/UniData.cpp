@@ -29,6 +29,11 @@ std::unique_ptr<TData> TData::Create(std::string* failure) {
                                               ConfigFile->DatabaseKey())));
     // A file without this table is not the program's database either.
     data->OpenQuery("select * from controlLanguage", data->qryLanguage);
+    // Pages kept in memory: 16 MB, where the engine's default is 2 MB. A
+    // deletion of a month of records out of years of them changes pages
+    // all over the table's indexes; with the default, the engine writes
+    // them out (and encrypts them) again and again before the commit.
+    data->ADOConn().Execute("PRAGMA cache_size=-16384");
   } catch (const std::exception& e) {
     if (failure) *failure = e.what();
     ConfigFile.reset();

@@ -82,13 +82,22 @@ std::string Values(const TRecord& r) {
 // The open type's name column of the current language.
 std::string OpenTypeName() { return LanguageChoice == 0 ? "name_CHS" : "name_ENG"; }
 
-// A list of records of table (ORVO_RECORD or ORVO_BACKUPRECORD) with the
-// user's name and sex and the open type's name.
+// The tables a list of table (ORVO_RECORD or ORVO_BACKUPRECORD) reads: the
+// records with their users and open types.
+std::string RecordListSource(const std::string& table) {
+  return " from (" + table + " left join ORVO_USERINFO on " + table + ".userId=ORVO_USERINFO.userName)" +
+         " left join ORVO_OPENTYPE on ORVO_OPENTYPE.typeid=" + table + ".openType";
+}
+
+// A list of records of table with the user's name and sex and the open
+// type's name.
 std::string RecordListStatement(const std::string& table) {
   return "select " + table + ".recordNo," + table + ".userId,ORVO_USERINFO.realname,ORVO_USERINFO.usersex," +
-         table + ".opTime,ORVO_OPENTYPE." + OpenTypeName() + " as openType" + " from (" + table +
-         " left join ORVO_USERINFO on " + table + ".userId=ORVO_USERINFO.userName)" +
-         " left join ORVO_OPENTYPE on ORVO_OPENTYPE.typeid=" + table + ".openType";
+         table + ".opTime,ORVO_OPENTYPE." + OpenTypeName() + " as openType" + RecordListSource(table);
+}
+
+std::string Where(const std::string& condition) {
+  return condition.empty() ? std::string() : " where " + condition;
 }
 
 TRecord RecordFromRow(const db::Query& q) {
@@ -178,6 +187,23 @@ void TRecord::DeleteBackupRecords(const std::string& condition) {
   Data().ExecuteSQL(sql);
 }
 
+// The listed rows are found as the list finds them, by the same condition
+// over the same tables, and deleted by their row ids within the same
+// statement: no list of numbers is built, whatever its length.
+std::int64_t TRecord::DeleteBackupList(const std::string& condition) {
+  db::Connection& connection = Data().ADOConn();
+  try {
+    db::Transaction transaction(connection);
+    const std::int64_t deleted = connection.ExecuteOne(
+        "delete from ORVO_BACKUPRECORD where rowid in (select ORVO_BACKUPRECORD.rowid" +
+        RecordListSource("ORVO_BACKUPRECORD") + Where(condition) + ")");
+    transaction.Commit();
+    return deleted;
+  } catch (const db::Error&) {
+    return -1;
+  }
+}
+
 void TRecord::OpenRecordList(db::Query& query, std::uint32_t limit) {
   std::string sql = RecordListStatement("ORVO_RECORD");
   if (limit > 0) sql += " limit " + std::to_string(limit);
@@ -200,10 +226,9 @@ void TRecord::ExtendRecordList(db::Query& list, std::int64_t& listedThrough) {
 }
 
 void TRecord::OpenBackupList(const std::string& condition, db::Query& query) {
-  std::string sql = RecordListStatement("ORVO_BACKUPRECORD");
-  if (!condition.empty()) sql += " where " + condition;
-  sql += " order by ORVO_BACKUPRECORD.opTime DESC";
-  Data().OpenQuery(sql, query);
+  Data().OpenQuery(RecordListStatement("ORVO_BACKUPRECORD") + Where(condition) +
+                       " order by ORVO_BACKUPRECORD.opTime DESC",
+                   query);
 }
 
 DeviceStatus CheckUndownloadedRecords(bool& undownloaded) {

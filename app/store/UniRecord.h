@@ -81,6 +81,13 @@ class TRecord {
   // empty. The condition is SQL the caller built from integers and quoted
   // texts only.
   void DeleteBackupRecords(const std::string& condition);
+  // Deletes exactly the backup rows that OpenBackupList(condition) lists,
+  // each by its own row, in one transaction, however many they are: a row
+  // outside the list stays even when it shares a record number with a
+  // listed one (the lock numbers its records from 1 again after they are
+  // erased). The condition is SQL as for OpenBackupList. Returns the number
+  // of rows deleted, or -1 when the database refused (then none was).
+  std::int64_t DeleteBackupList(const std::string& condition);
 
   // The working list (limit 0 = every row) and the backup list (newest
   // first, condition as above), opened in query; the statement becomes the

@@ -58,6 +58,52 @@ TEST_F(Backup, DeletingByConditionOrAll) {
   EXPECT_EQ(Records("ORVO_RECORD").size(), 4u);  // the working table is another matter
 }
 
+// The lock numbers its records from 1 again once they are erased, so the
+// backup holds January's records 1 to 3 and March's records 1 to 3.
+TEST_F(Backup, DeletingAListTakesExactlyItsRowsWhateverTheirRecordNumbers) {
+  data->ExecuteSQL(
+      "insert into ORVO_USERINFO(userId,userName,realName,userSex,userType,limited) "
+      "values(1,11,'O''Neil','',1,0),(2,12,'Li','',1,0)");
+  const char* times[] = {"2024-01-10 08:00:00", "2024-03-10 08:00:00"};
+  for (const char* time : times)
+    for (int n = 1; n <= 3; ++n) Insert(n, static_cast<std::uint16_t>(10 + n), time, 1);
+  BackupAllRecords();
+  const auto all = Records("ORVO_BACKUPRECORD");
+  ASSERT_EQ(all.size(), 6u);
+
+  const std::string march =
+      "ORVO_BACKUPRECORD.opTime>='2024-03-01 00:00:00' and ORVO_BACKUPRECORD.opTime<='2024-03-10 08:00:00'";
+  struct Case {
+    std::string condition;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {march, {all[0], all[1], all[2]}},
+      {march + " and ORVO_BACKUPRECORD.userId=12", {all[0], all[1], all[2], all[3], all[5]}},
+      {march + " and ORVO_USERINFO.realname like '%o''neil%'", {all[0], all[1], all[2], all[4], all[5]}},
+      {"ORVO_BACKUPRECORD.opTime>'2024-03-10 08:00:00'", all},
+  };
+  TRecord r;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.condition);
+    data->ExecuteSQL("delete from ORVO_BACKUPRECORD");
+    BackupAllRecords();
+    const auto list = data->NewQuery();
+    r.OpenBackupList(c.condition, *list);
+    const std::int64_t listed = list->RowCount();
+    list->Close();
+    EXPECT_EQ(r.DeleteBackupList(c.condition), listed);
+    EXPECT_EQ(Records("ORVO_BACKUPRECORD"), c.left);
+    EXPECT_FALSE(data->ADOConn().InTransaction());
+  }
+  EXPECT_EQ(Records("ORVO_RECORD").size(), 6u);  // the working table is another matter
+
+  // A condition the database refuses deletes nothing.
+  EXPECT_EQ(r.DeleteBackupList("ORVO_BACKUPRECORD.noSuchColumn=1"), -1);
+  EXPECT_EQ(Records("ORVO_BACKUPRECORD").size(), 6u);
+  EXPECT_FALSE(data->ADOConn().InTransaction());
+}
+
 TEST_F(RecordLists, JoinNamesAndTheOpenTypeOfTheCurrentLanguage) {
   data->ExecuteSQL(
       "insert into ORVO_USERINFO(userId,userName,realName,userSex,userType,limited) "

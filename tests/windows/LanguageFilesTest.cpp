@@ -14,10 +14,12 @@
 #include <set>
 
 #include "app/ui/Messages.h"
+#include "app/ui/widgets/TLabeledEdit.h"
 #include "app/windows/UniLanguage.h"
 #include "app/main/UniMain.h"
 #include "app/windows/UniSystemSetting.h"
 #include "app/windows/UniLockRecord.h"
+#include "app/windows/UniLockReport.h"
 #include "app/windows/UniUserAdd.h"
 #include "app/windows/UniUserEdit.h"
 #include "app/windows/UniUserManage.h"
@@ -25,6 +27,7 @@
 #include "app/windows/UniPeriodSetting.h"
 #include "app/windows/UniPeriodSetting2.h"
 #include "app/windows/UniPeriodSetting3.h"
+#include "app/windows/UniUserReport.h"
 #include "tests/support/LockedProgram.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NoticeLog.h"
@@ -153,6 +156,26 @@ void PeriodSettingTexts() {
   w.findChild<QPushButton*>("btnSetting")->click();
 }
 
+// The Lock Report window with a list, and its Clear DB question.
+void LockReportTexts() {
+  Data().ExecuteSQL("insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType) "
+                    "values(1,1,datetime('now','localtime','-1 hour'),1)");
+  test::NoticeLog notices;
+  TfrmLockReport w;
+  w.show();
+  w.findChild<QPushButton*>("btnQuery")->click();
+  w.findChild<QPushButton*>("btnClear")->click();
+}
+
+// The User Report window, its numbers out of range.
+void UserReportTexts() {
+  test::NoticeLog notices;
+  TfrmUserReport w;
+  w.show();
+  w.findChild<TLabeledEdit*>("eUserid")->setText("123456789012345678901234567890");
+  w.findChild<QPushButton*>("btnQuery")->click();
+}
+
 struct Scene {
   const char* name;
   std::function<void()> show;
@@ -173,6 +196,8 @@ const Scene kScenes[] = {
     {"Period Setting", PeriodSettingTexts},
     {"Period Setting 2", ShowDialog<TfrmPeriodSetting2>},
     {"Period Setting 3", ShowChild<TfrmPeriodSetting3>},
+    {"Lock Report", LockReportTexts},
+    {"User Report", UserReportTexts},
 };
 
 TEST(LanguageFilesTest, EveryTextShownHasAnEntryInBothFiles) {

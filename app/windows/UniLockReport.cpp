@@ -1,0 +1,107 @@
+#include "app/windows/UniLockReport.h"
+
+#include <QDateTime>
+
+#include "app/store/UniData.h"
+#include "app/store/UniRecord.h"
+#include "app/ui/QueryTableModel.h"
+#include "app/ui/ReportOutput.h"
+#include "app/ui/Translation.h"
+#include "ui_UniLockReport.h"
+
+namespace orvo {
+namespace {
+
+constexpr const char* kTemplate = "lockrecord.fr3";
+// The question is wider than the question window's default.
+constexpr std::uint16_t kQuestionWidth = 350;
+
+bool HasRows(const db::Query& list) { return list.IsOpen() && list.RowCount() > 0; }
+
+}  // namespace
+
+TfrmLockReport::TfrmLockReport(QWidget* parent)
+    : TForm(parent), ui(new Ui::TfrmLockReport), qryReport(std::make_unique<db::Query>(Data().ADOConn())) {
+  ui->setupUi(this);
+
+  dsRecord = new QueryTableModel(*qryReport, this);
+  dsRecord->setObjectName(QStringLiteral("dsRecord"));
+  dsRecord->SetBindings({{"recordNo", "record no", 60, false},
+                         {"userid", "user id", 50},
+                         {"realName", "name", 80},
+                         {"userSex", "sex", 50},
+                         {"opTime", "optime", 150},
+                         {"openType", "open type", 60}});
+  dsRecord->ShowIn(*ui->DBGrid1);
+  qryReport->AddWatcher([this] { RunHandler([this] { dsRecordDataChange(); }); });
+
+  connect(ui->btnQuery, &QPushButton::clicked, this, Handler(this, &TfrmLockReport::btnQueryClick));
+  connect(ui->btnClear, &QPushButton::clicked, this, Handler(this, &TfrmLockReport::btnClearClick));
+  connect(ui->btnPrint, &QPushButton::clicked, this, Handler(this, &TfrmLockReport::btnPrintClick));
+  connect(ui->btnExport, &QPushButton::clicked, this, Handler(this, &TfrmLockReport::btnExportClick));
+}
+
+// The grid's model goes before the query it shows.
+TfrmLockReport::~TfrmLockReport() { delete dsRecord; }
+
+void TfrmLockReport::FormShow() {
+  TranslateForm(this);
+  dsRecord->FitColumns(*ui->DBGrid1);
+  const QDateTime now = QDateTime::currentDateTime();
+  const QDateTime monthAgo = now.addMonths(-1);
+  ui->dtpStartDate->setDate(monthAgo.date());
+  ui->dtpStartTime->setTime(monthAgo.time());
+  ui->dtpEndDate->setDate(now.date());
+  ui->dtpEndTime->setTime(now.time());
+}
+
+void TfrmLockReport::FormClose() {}  // the window frees itself
+
+void TfrmLockReport::dsRecordDataChange() {
+  const bool hasRows = HasRows(*qryReport);
+  for (QPushButton* b : {ui->btnPrint, ui->btnExport, ui->btnClear}) b->setEnabled(hasRows);
+}
+
+void TfrmLockReport::btnQueryClick() {
+  // Each date takes the time of day of its time picker; both ends count.
+  // The times are the lock's wall-clock times, as the records hold them.
+  const QDateTime start(ui->dtpStartDate->date(), ui->dtpStartTime->time(), Qt::UTC);
+  const QDateTime end(ui->dtpEndDate->date(), ui->dtpEndTime->time(), Qt::UTC);
+  std::string condition = " ORVO_BACKUPRECORD.opTime>=" + SQLDateTime(start) +
+                          " and ORVO_BACKUPRECORD.opTime<=" + SQLDateTime(end);
+  const QString id = ui->eUserid->text();
+  if (!id.isEmpty()) {
+    // The edit holds digits only; a number too long for any integer finds
+    // nothing and is said to be out of range.
+    bool ok = false;
+    const qlonglong n = id.toLongLong(&ok);
+    if (!ok) {
+      ShowRangeError();
+      ui->eUserid->setFocus();
+      return;
+    }
+    condition += " and ORVO_BACKUPRECORD.userId=" + std::to_string(n);
+  }
+  const QString name = ui->eUserName->text();
+  if (!name.isEmpty())
+    condition += " and ORVO_USERINFO.realname like" + QuoteText(("%" + name + "%").toStdString());
+  listed_ = condition;
+  TRecord().OpenBackupList(condition, *qryReport);
+}
+
+void TfrmLockReport::btnClearClick() {
+  if (!HasRows(*qryReport)) return;
+  if (!AskYesNo("do you make sure to clear datas of DB?", kQuestionWidth)) return;
+  // The list lets go of the table while its rows are deleted, and shows
+  // afterwards what is left, also when the database refused.
+  const std::string statement = qryReport->FirstLine();
+  qryReport->Close();
+  Finally showLeft([this, &statement] { Data().OpenQuery(statement, *qryReport); });
+  TRecord().DeleteBackupList(listed_);
+}
+
+void TfrmLockReport::btnPrintClick() { RunReport(*qryReport, kTemplate, TReportOutput::Preview); }
+
+void TfrmLockReport::btnExportClick() { RunReport(*qryReport, kTemplate, TReportOutput::Xls); }
+
+}  // namespace orvo

@@ -1,0 +1,50 @@
+#pragma once
+// The Lock Report window: lists the backup copy of the lock's records by
+// time range (both ends included), user number and name, newest first;
+// previews or exports the list; and deletes the listed rows from the backup
+// table. It does not talk to the lock. The user id field takes digits only,
+// typed or pasted.
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+#include "app/ui/TForm.h"
+#include "db/Database.h"
+
+namespace Ui {
+class TfrmLockReport;
+}
+
+namespace orvo {
+
+class QueryTableModel;
+
+class TfrmLockReport : public TForm<QWidget> {
+  Q_OBJECT
+
+ public:
+  explicit TfrmLockReport(QWidget* parent = nullptr);
+  ~TfrmLockReport() override;
+
+  // The listed records.
+  db::Query& ReportQuery() { return *qryReport; }
+
+ private:
+  void FormShow() override;
+  void FormClose() override;
+  void btnQueryClick();
+  void btnClearClick();
+  void btnPrintClick();
+  void btnExportClick();
+  void dsRecordDataChange();
+
+  std::unique_ptr<Ui::TfrmLockReport> ui;
+  std::unique_ptr<db::Query> qryReport;
+  QueryTableModel* dsRecord = nullptr;
+  // The condition of the list shown: Clear DB deletes what it lists.
+  std::string listed_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,146 @@
+#include "app/windows/UniUserReport.h"
+
+#include <QLabel>
+
+#include <algorithm>
+
+#include "app/store/UniData.h"
+#include "app/store/UniUser.h"
+#include "app/ui/QueryTableModel.h"
+#include "app/ui/ReportOutput.h"
+#include "app/ui/Translation.h"
+#include "app/ui/widgets/TLabeledEdit.h"
+#include "app/windows/UniUserAdd.h"
+#include "app/windows/UniUserEdit.h"
+#include "ui_UniUserReport.h"
+
+namespace orvo {
+namespace {
+
+constexpr const char* kTemplate = "userinfo.fr3";
+
+bool HasRows(const db::Query& list) { return list.IsOpen() && list.RowCount() > 0; }
+
+}  // namespace
+
+TfrmUserReport::TfrmUserReport(QWidget* parent)
+    : TForm(parent), ui(new Ui::TfrmUserReport), qryReport(std::make_unique<db::Query>(Data().ADOConn())) {
+  ui->setupUi(this);
+
+  DataSource1 = new QueryTableModel(*qryReport, this);
+  DataSource1->setObjectName(QStringLiteral("DataSource1"));
+  DataSource1->SetBindings({{"userId", "no.", 64},
+                            {"userName", "user id", 60},
+                            {"realName", "name", 125},
+                            {"userSex", "sex", 50},
+                            {"usertype", "usertype", 237}});
+  DataSource1->ShowIn(*ui->DBGrid1);
+  qryReport->AddWatcher([this] { RunHandler([this] { DataSource1DataChange(); }); });
+
+  connect(ui->btnQuery, &QPushButton::clicked, this, Handler(this, &TfrmUserReport::btnQueryClick));
+  connect(ui->btnExport, &QPushButton::clicked, this, Handler(this, &TfrmUserReport::btnExportClick));
+  connect(ui->btnPrint, &QPushButton::clicked, this, Handler(this, &TfrmUserReport::btnPrintClick));
+  connect(ui->btnAdd, &QPushButton::clicked, this, Handler(this, &TfrmUserReport::btnAddClick));
+  connect(ui->btnEdit, &QPushButton::clicked, this, Handler(this, &TfrmUserReport::btnEditClick));
+  connect(ui->btnDelete, &QPushButton::clicked, this, Handler(this, &TfrmUserReport::btnDeleteClick));
+}
+
+// The grid's model goes before the query it shows.
+TfrmUserReport::~TfrmUserReport() { delete DataSource1; }
+
+// The list stays empty until the first query.
+void TfrmUserReport::FormShow() {
+  TranslateForm(this);
+  DataSource1->FitColumns(*ui->DBGrid1);
+  // The two edits stand one above the other and start where the longer
+  // label of the language ends.
+  QLabel* labels[] = {ui->eUserid->EditLabel(), ui->eUserName->EditLabel()};
+  const int width = std::max(labels[0]->sizeHint().width(), labels[1]->sizeHint().width());
+  for (QLabel* label : labels) label->setMinimumWidth(width);
+}
+
+void TfrmUserReport::FormClose() {}  // the window frees itself
+
+// Clear DB is never enabled here.
+void TfrmUserReport::DataSource1DataChange() {
+  const bool hasRows = HasRows(*qryReport);
+  for (QPushButton* b : {ui->btnEdit, ui->btnDelete, ui->btnPrint, ui->btnExport}) b->setEnabled(hasRows);
+}
+
+// The list keeps the operator's place: the row edited stays current, and
+// after a deletion the row that took the deleted one's place.
+void TfrmUserReport::RefreshList() {
+  if (qryReport->IsOpen() && !qryReport->SqlLines().empty()) {
+    const std::int64_t row = qryReport->CurrentRow();
+    Data().OpenQuery(qryReport->FirstLine(), *qryReport);
+    if (row > 0 && qryReport->RowCount() > 0) qryReport->SetCurrentRow(row);
+  } else {
+    btnQueryClick();
+  }
+}
+
+void TfrmUserReport::btnQueryClick() {
+  std::string condition;
+  const QString id = ui->eUserid->text();
+  if (!id.isEmpty()) {
+    // The edit holds digits only; a number too long for any integer finds
+    // nobody and is said to be out of range.
+    bool ok = false;
+    const qlonglong n = id.toLongLong(&ok);
+    if (!ok) {
+      ShowRangeError();
+      ui->eUserid->setFocus();
+      return;
+    }
+    condition = " ORVO_USERINFO.username=" + std::to_string(n);
+  }
+  const QString name = ui->eUserName->text();
+  if (!name.isEmpty()) {
+    const std::string like = " ORVO_USERINFO.realname like " + QuoteText(("%" + name + "%").toStdString());
+    condition = condition.empty() ? like : condition + " and " + like;
+  }
+  TUser().OpenUserList(condition, *qryReport, 0);
+}
+
+// "Export" shows the preview, "Print" writes the XLS file.
+void TfrmUserReport::btnExportClick() { RunReport(*qryReport, kTemplate, TReportOutput::Preview); }
+
+void TfrmUserReport::btnPrintClick() { RunReport(*qryReport, kTemplate, TReportOutput::Xls); }
+
+void TfrmUserReport::btnAddClick() {
+  {
+    TfrmUserAdd frmUserAdd(this);
+    frmUserAdd.exec();
+  }
+  RefreshList();
+}
+
+void TfrmUserReport::btnEditClick() {
+  if (!HasRows(*qryReport)) return;
+  // The row's own type and limit code go back unchanged: the list shows a
+  // type only when the type table knows it, and the row keeps its code
+  // either way.
+  TUser u;
+  u.userName = static_cast<std::uint16_t>(qryReport->Field("userName").AsInteger());
+  u.userType = static_cast<std::uint8_t>(qryReport->Field("typeid").AsInteger());
+  u.LoadUser();
+  {
+    TfrmUserEdit frmUserEdit(this);
+    frmUserEdit.UserName = u.userName;
+    frmUserEdit.UserType = u.userType;
+    frmUserEdit.Limited = static_cast<std::uint8_t>(qryReport->Field("limited").AsInteger());
+    frmUserEdit.exec();
+  }
+  RefreshList();
+}
+
+// The row only: the lock keeps its registration of the user.
+void TfrmUserReport::btnDeleteClick() {
+  if (!HasRows(*qryReport)) return;
+  TUser u;
+  u.userName = static_cast<std::uint16_t>(qryReport->Field("userName").AsInteger());
+  u.DeleteUserRow();
+  RefreshList();
+}
+
+}  // namespace orvo
