@@ -1,0 +1,128 @@
+// Fuzz target: the exchange files as a person or a broken disk may leave
+// them. The input is the content of xml/x5.xml and xml/x12.xml.
+//
+// The reader either fills every entry or raises ExchangeFileError, nothing
+// else; it succeeds exactly when the file is well-formed and its document
+// element holds enough element children. Every file the reader can load,
+// the writer can write: afterwards the document element (its name kept,
+// the declaration kept) holds exactly the new children and nothing else,
+// and the reader gives back exactly the values written.
+
+#include <pugixml.hpp>
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "common/ExchangeFile.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+namespace {
+
+using namespace orvo;
+
+constexpr unsigned kParseAll =
+    pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi;
+
+// Reads with `names` and `values` entries; false when the reader raised
+// ExchangeFileError. Any other exception escapes and is a finding.
+bool Read(const char* file, std::vector<std::string>& names, std::vector<std::string>& values) {
+  try {
+    ReadExchangeFile(file, names, values);
+    return true;
+  } catch (const ExchangeFileError&) {
+    return false;
+  }
+}
+
+std::size_t ElementChildren(const pugi::xml_node& node) {
+  std::size_t n = 0;
+  for (const pugi::xml_node child : node.children())
+    if (child.type() == pugi::node_element) ++n;
+  return n;
+}
+
+// The declaration's attributes, "" when there is none.
+std::string Declaration(const pugi::xml_document& doc) {
+  std::string text;
+  for (const pugi::xml_node node : doc.children()) {
+    if (node.type() != pugi::node_declaration) continue;
+    for (const pugi::xml_attribute attribute : node.attributes())
+      text += std::string(attribute.name()) + "=" + attribute.value() + ";";
+  }
+  return text;
+}
+
+void CheckReader(const char* file, std::size_t nameCount, std::size_t valueCount,
+                 const pugi::xml_document& doc, bool wellFormed) {
+  std::vector<std::string> names(nameCount), values(valueCount);
+  const bool read = Read(file, names, values);
+  const bool enough = wellFormed && doc.document_element() &&
+                      ElementChildren(doc.document_element()) >= valueCount;
+  FUZZ_REQUIRE(read == enough, std::string(file) + ": read " + (read ? "succeeded" : "failed") +
+                                   " on a file with " + (enough ? "" : "not ") + "enough children");
+}
+
+void CheckWriter(const pugi::xml_document& before) {
+  // Values of the library's own kinds, and texts that need escaping.
+  const std::array<std::string, 4> names{"recordno", "userid", "rectime", "backupno"};
+  std::vector<std::string> values(100);
+  for (std::size_t k = 0; k < 40; ++k) values[k] = std::to_string(k * 4099);
+  values[2] = "2009-05-01 14:30:00";
+  values[6] = "2009-05-01";
+  values[9] = "a&b<c>\"d'e";
+  WriteExchangeFile("x5.xml", names, values);
+
+  const std::string written = fuzz::ReadWholeFile(ExchangeFilePath("x5.xml"));
+  pugi::xml_document after;
+  FUZZ_REQUIRE(after.load_buffer(written.data(), written.size(), kParseAll),
+               "the written file is well-formed");
+  const pugi::xml_node root = after.document_element();
+  FUZZ_REQUIRE(std::string(root.name()) == before.document_element().name(),
+               "the document element keeps its name");
+  FUZZ_REQUIRE(Declaration(after) == Declaration(before), "the declaration is kept");
+  std::size_t k = 0;
+  for (const pugi::xml_node child : root.children()) {
+    FUZZ_REQUIRE(child.type() == pugi::node_element, "only element children after a write");
+    FUZZ_REQUIRE(k < values.size() && names[k % names.size()] == child.name(),
+                 "child " + std::to_string(k) + " is named " + child.name());
+    ++k;
+  }
+  FUZZ_REQUIRE(k == values.size(), "exactly 100 children after a write, not " + std::to_string(k));
+
+  std::vector<std::string> readNames(names.size()), readValues(values.size());
+  FUZZ_REQUIRE(Read("x5.xml", readNames, readValues), "the reader takes what the writer wrote");
+  FUZZ_REQUIRE(std::equal(names.begin(), names.end(), readNames.begin()), "the names read back");
+  FUZZ_REQUIRE(readValues == values, "the values read back");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  orvo::fuzz::ProgramFolder();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string content(reinterpret_cast<const char*>(data), size);
+  fuzz::WriteWholeFile(ExchangeFilePath("x5.xml"), content);
+  fuzz::WriteWholeFile(ExchangeFilePath("x12.xml"), content);
+
+  pugi::xml_document doc;
+  const bool wellFormed = static_cast<bool>(doc.load_buffer(content.data(), content.size(), kParseAll));
+  CheckReader("x5.xml", 4, 100, doc, wellFormed);
+  CheckReader("x12.xml", 3, 150, doc, wellFormed);
+  CheckReader("x5.xml", 4, 0, doc, wellFormed);
+
+  std::vector<std::string> none;
+  if (Read("x5.xml", none, none)) {
+    try {
+      CheckWriter(doc);
+    } catch (const ExchangeFileError& e) {
+      FUZZ_REQUIRE(false, std::string("the writer writes every file the reader loads: ") + e.what());
+    }
+  }
+  return 0;
+}
