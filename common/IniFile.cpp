@@ -37,7 +37,12 @@ std::string_view Unquote(std::string_view v) {
 
 bool ParseDecimal(std::string_view text, std::int64_t& out) {
   text = Trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  // One sign at most: from_chars takes a '-' of its own, so none may follow
+  // the '+'.
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && text.front() == '-') return false;
+  }
   if (text.empty()) return false;
   std::int64_t value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -49,21 +54,24 @@ bool ParseDecimal(std::string_view text, std::int64_t& out) {
 IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {}
 
 void IniFile::Reload() const {
+  // The content itself tells whether the file changed: a time stamp and a
+  // size would miss a change of equal size within the file system's clock
+  // tick. Settings files are small, so reading one costs no more than the
+  // status calls would.
+  std::string text;
   std::error_code ec;
   const bool exists = std::filesystem::is_regular_file(path_, ec);
-  const auto time = exists ? std::filesystem::last_write_time(path_, ec) : std::filesystem::file_time_type{};
-  const auto size = exists ? std::filesystem::file_size(path_, ec) : 0;
-  if (loaded_ && exists == loadedExists_ && time == loadedTime_ && size == loadedSize_) return;
+  if (exists) {
+    std::ifstream in(path_, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (loaded_ && exists == loadedExists_ && text == loadedText_) return;
 
   lines_.clear();
   loaded_ = true;
   loadedExists_ = exists;
-  loadedTime_ = time;
-  loadedSize_ = size;
+  loadedText_ = text;
   if (!exists) return;
-
-  std::ifstream in(path_, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
 
   std::string section;
@@ -178,7 +186,7 @@ void IniFile::Save() const {
     std::filesystem::remove(temp, ec);
     throw std::runtime_error("cannot write " + path_.string());
   }
-  loaded_ = false;  // pick up the new time stamp at the next read
+  loaded_ = false;  // parse what is now on disk
   Reload();
 }
 

@@ -8,8 +8,9 @@
 //   - every write goes to disk at once; the first write creates the file;
 //     lines the write does not touch (comments, other keys) stay as they are;
 //   - texts are UTF-8 (a leading byte-order mark is skipped).
-// The file is read again whenever it changed on disk, so two objects on one
-// file, or an edit by hand, are seen by the next read.
+// Every read looks at the file's content on disk and parses it again when it
+// changed, so a write through another object or an edit by hand is seen by
+// the next read, however soon it follows.
 
 #include <cstdint>
 #include <filesystem>
@@ -51,8 +52,7 @@ class IniFile {
 
   std::filesystem::path path_;
   mutable std::vector<Line> lines_;
-  mutable std::filesystem::file_time_type loadedTime_{};
-  mutable std::uintmax_t loadedSize_ = 0;
+  mutable std::string loadedText_;  // the file's content when lines_ was parsed
   mutable bool loadedExists_ = false;
   mutable bool loaded_ = false;
 };

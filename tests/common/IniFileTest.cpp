@@ -32,6 +32,8 @@ TEST(IniFile, IntegersThatAreNotNumbersReadAsTheDefault) {
   } cases[] = {
       {"42", 42}, {" -7 ", -7}, {"+5", 5}, {"", 9}, {"abc", 9}, {"12abc", 9}, {"1.5", 9},
       {"99999999999999999999", 9},
+      // Found by fuzzing: two signs were read as a negative number.
+      {"+-5", 9}, {"-+5", 9}, {"--5", 9},
   };
   TempDir dir;
   for (const auto& c : cases) {
@@ -60,6 +62,20 @@ TEST(IniFile, SeesChangesMadeByAnotherWriter) {
   EXPECT_EQ(reader.ReadInteger("s", "k", 0), 0);
   IniFile(dir / "c.ini").WriteInteger("s", "k", 5);
   EXPECT_EQ(reader.ReadInteger("s", "k", 0), 5);
+}
+
+// Found by fuzzing: a change of the same size within the file system's
+// clock tick kept the same time stamp, and an object that had read the file
+// went on reading the old value.
+TEST(IniFile, SeesAChangeOfTheSameSizeAndTimeStamp) {
+  TempDir dir;
+  dir.WriteFile("c.ini", "[s]\nk=1\n");
+  const auto stamp = std::filesystem::last_write_time(dir / "c.ini");
+  IniFile reader(dir / "c.ini");
+  EXPECT_EQ(reader.ReadInteger("s", "k", 0), 1);
+  dir.WriteFile("c.ini", "[s]\nk=2\n");
+  std::filesystem::last_write_time(dir / "c.ini", stamp);
+  EXPECT_EQ(reader.ReadInteger("s", "k", 0), 2);
 }
 
 TEST(IniFile, Utf8ValuesAndByteOrderMark) {

@@ -212,15 +212,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writer.WriteString(target.section, target.key, value);
 
   const IniFile fresh(path);
-  for (const IniFile* ini : {static_cast<const IniFile*>(&writer), &fresh, &earlier}) {
-    FUZZ_REQUIRE(ini->ReadString(target.section, target.key, kAbsent) == value,
-                 "[" + target.section + "] " + target.key + " reads \"" + value + "\" after the write");
+  const std::pair<const IniFile*, const char*> readers[] = {
+      {&writer, "the writer"}, {&fresh, "a fresh object"}, {&earlier, "an object that read before"}};
+  for (const auto& [ini, who] : readers) {
+    const std::string now = ini->ReadString(target.section, target.key, kAbsent);
+    FUZZ_REQUIRE(now == value, std::string(who) + " reads [" + target.section + "] " + target.key +
+                                   " as \"" + now + "\" after writing \"" + value + "\"");
     CheckReads(*ini, target);
     for (std::size_t i = 0; i < keys.size(); ++i) {
       const Key& k = keys[i];
       if (SameName(k.section, target.section) && SameName(k.key, target.key)) continue;
       FUZZ_REQUIRE(ini->ReadString(k.section, k.key, kAbsent) == old[i],
-                   "[" + k.section + "] " + k.key + " unchanged by the write");
+                   std::string(who) + ": [" + k.section + "] " + k.key + " unchanged by the write");
     }
   }
   CheckLinesKept(before, Lines(fuzz::ReadWholeFile(path)), existed);
