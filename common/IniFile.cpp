@@ -10,6 +10,8 @@
 namespace orvo {
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
@@ -68,17 +70,22 @@ void IniFile::Reload() const {
   if (loaded_ && exists == loadedExists_ && text == loadedText_) return;
 
   lines_.clear();
+  crlf_ = false;
+  bom_ = false;
   loaded_ = true;
   loadedExists_ = exists;
   loadedText_ = text;
   if (!exists) return;
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  bom_ = text.rfind(kByteOrderMark, 0) == 0;
+  if (bom_) text.erase(0, kByteOrderMark.size());
 
   std::string section;
   std::istringstream stream(text);
   for (std::string raw; std::getline(stream, raw);) {
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     Line line;
+    line.crlf = !raw.empty() && raw.back() == '\r';
+    if (line.crlf) raw.pop_back();
+    if (lines_.empty()) crlf_ = line.crlf;
     line.text = raw;
     const std::string_view t = Trim(raw);
     if (!t.empty() && t.front() == '[') {
@@ -149,6 +156,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   }
   Line added;
   added.text = entry;
+  added.crlf = crlf_;  // new lines break as the file's first line does
   added.section = std::string(section);
   added.key = std::string(key);
   added.value = std::string(value);
@@ -157,6 +165,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     header.text = "[" + std::string(section) + "]";
     header.section = std::string(section);
     header.isHeader = true;
+    header.crlf = crlf_;
     lines_.push_back(header);
     lines_.push_back(added);
   } else {
@@ -176,7 +185,8 @@ void IniFile::Save() const {
   temp += ".tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    for (const Line& line : lines_) out << line.text << "\n";
+    if (bom_) out << kByteOrderMark;
+    for (const Line& line : lines_) out << line.text << (line.crlf ? "\r\n" : "\n");
     out.flush();
     if (!out) throw std::runtime_error("cannot write " + path_.string());
   }

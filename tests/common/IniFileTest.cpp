@@ -64,6 +64,20 @@ TEST(IniFile, SeesChangesMadeByAnotherWriter) {
   EXPECT_EQ(reader.ReadInteger("s", "k", 0), 5);
 }
 
+// Found by fuzzing: a write turned every CR LF into LF, dropped a stray CR
+// at the end of a line it did not touch, and dropped the byte-order mark.
+TEST(IniFile, WriteKeepsTheLineBreaksOfTheFile) {
+  TempDir dir;
+  dir.WriteFile("b.ini", "\xEF\xBB\xBF; settings\r\n[s]\r\nk=1\r\r\nj=2\n");
+  IniFile(dir / "b.ini").WriteString("s", "new", "3");
+  EXPECT_EQ(dir.ReadFile("b.ini"), "\xEF\xBB\xBF; settings\r\n[s]\r\nk=1\r\r\nj=2\nnew=3\r\n");
+  // A rewritten line keeps its line break; the stray CR was part of its
+  // old value.
+  IniFile(dir / "b.ini").WriteString("S", "K", "4");
+  IniFile(dir / "b.ini").WriteString("t", "x", "5");
+  EXPECT_EQ(dir.ReadFile("b.ini"), "\xEF\xBB\xBF; settings\r\n[s]\r\nk=4\r\nj=2\nnew=3\r\n[t]\r\nx=5\r\n");
+}
+
 // Found by fuzzing: a change of the same size within the file system's
 // clock tick kept the same time stamp, and an object that had read the file
 // went on reading the old value.

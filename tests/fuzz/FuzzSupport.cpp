@@ -1,5 +1,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -42,7 +44,13 @@ void WriteWholeFile(const fs::path& path, std::string_view content) {
 namespace {
 
 fs::path MakeProgramFolder() {
-  std::string pattern = (fs::temp_directory_path() / "orvo-fuzz-XXXXXX").string();
+  // In memory where the system has such a folder: the targets write files
+  // on every run, and a disk makes them several times slower.
+  std::error_code ec;
+  const fs::path base = fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
+                            ? fs::path("/dev/shm")
+                            : fs::temp_directory_path();
+  std::string pattern = (base / "orvo-fuzz-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   const fs::path dir = pattern;
   fs::create_directories(dir / "xml");

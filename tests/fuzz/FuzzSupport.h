@@ -19,7 +19,7 @@ namespace orvo::fuzz {
     if (!(condition)) ::orvo::fuzz::Fail(__FILE__, __LINE__, #condition, what); \
   } while (0)
 
-// A program folder under the temporary directory with the installed
+// A program folder in /dev/shm (else the temporary directory) with the installed
 // exchange files (xml/x5.xml, xml/x12.xml) and a QXData.ini whose waits are
 // all 0; ORVO_PROGRAM_DIR points this process at it. Made once per process
 // and removed when the process ends normally.

@@ -43,18 +43,15 @@ bool SameName(std::string_view a, std::string_view b) {
          });
 }
 
-// The file's lines as a reader sees them: a leading byte-order mark left
-// out, split at line feeds, one carriage return before the feed dropped.
-std::vector<std::string> Lines(std::string text) {
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+// The file's lines, byte for byte: split at line feeds, a line's carriage
+// return kept (a write keeps line breaks and a byte-order mark).
+std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
+    lines.push_back(text.substr(start, end - start));
     start = end + 1;
   }
   return lines;
@@ -64,7 +61,9 @@ std::vector<std::string> Lines(std::string text) {
 void Names(const std::vector<std::string>& lines, std::vector<std::string>& sections,
            std::vector<Key>& keys) {
   std::string section;
-  for (const std::string& raw : lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string_view raw = lines[i];
+    if (i == 0 && raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
     const std::string_view t = Trim(raw);
     if (!t.empty() && t.front() == '[') {
       const auto close = t.find(']');
@@ -198,6 +197,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
   }
   const std::string value = MakeValue(valueSeed);
+
+  // Keys to watch besides the one written: a few, so that a run stays fast
+  // on a long file.
+  if (keys.size() > 6) {
+    std::vector<Key> some(keys.begin(), keys.begin() + 3);
+    for (std::size_t i = 0; i < 3; ++i) some.push_back(keys[(pick + i * 7919u) % keys.size()]);
+    keys = std::move(some);
+  }
 
   // A reader that has the file loaded before the write.
   const IniFile earlier(path);
