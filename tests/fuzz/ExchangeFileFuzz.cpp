@@ -6,7 +6,8 @@
 // element holds enough element children. Every file the reader can load,
 // the writer can write: afterwards the document element (its name kept,
 // the declaration kept) holds exactly the new children and nothing else,
-// and the reader gives back exactly the values written.
+// the file keeps its encoding and byte-order mark, and the reader gives
+// back exactly the values written.
 
 #include <pugixml.hpp>
 
@@ -65,7 +66,13 @@ void CheckReader(const char* file, std::size_t nameCount, std::size_t valueCount
                                    " on a file with " + (enough ? "" : "not ") + "enough children");
 }
 
-void CheckWriter(const pugi::xml_document& before) {
+bool ByteOrderMark(std::string_view text) {
+  return text.starts_with("\xEF\xBB\xBF") || text.starts_with("\xFF\xFE") ||
+         text.starts_with("\xFE\xFF") || text.starts_with(std::string_view("\0\0\xFE\xFF", 4));
+}
+
+void CheckWriter(const std::string& content, const pugi::xml_document& before,
+                 pugi::xml_encoding encoding) {
   // Values of the library's own kinds, and texts that need escaping.
   const std::array<std::string, 4> names{"recordno", "userid", "rectime", "backupno"};
   std::vector<std::string> values(100);
@@ -77,8 +84,10 @@ void CheckWriter(const pugi::xml_document& before) {
 
   const std::string written = fuzz::ReadWholeFile(ExchangeFilePath("x5.xml"));
   pugi::xml_document after;
-  FUZZ_REQUIRE(after.load_buffer(written.data(), written.size(), kParseAll),
-               "the written file is well-formed");
+  const pugi::xml_parse_result reread = after.load_buffer(written.data(), written.size(), kParseAll);
+  FUZZ_REQUIRE(reread, "the written file is well-formed");
+  FUZZ_REQUIRE(reread.encoding == encoding, "the file keeps its encoding");
+  FUZZ_REQUIRE(ByteOrderMark(written) == ByteOrderMark(content), "the file keeps its byte-order mark");
   const pugi::xml_node root = after.document_element();
   FUZZ_REQUIRE(std::string(root.name()) == before.document_element().name(),
                "the document element keeps its name");
@@ -111,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::WriteWholeFile(ExchangeFilePath("x12.xml"), content);
 
   pugi::xml_document doc;
-  const bool wellFormed = static_cast<bool>(doc.load_buffer(content.data(), content.size(), kParseAll));
+  const pugi::xml_parse_result parsed = doc.load_buffer(content.data(), content.size(), kParseAll);
+  const bool wellFormed = static_cast<bool>(parsed);
   CheckReader("x5.xml", 4, 100, doc, wellFormed);
   CheckReader("x12.xml", 3, 150, doc, wellFormed);
   CheckReader("x5.xml", 4, 0, doc, wellFormed);
@@ -119,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> none;
   if (Read("x5.xml", none, none)) {
     try {
-      CheckWriter(doc);
+      CheckWriter(content, doc, parsed.encoding);
     } catch (const ExchangeFileError& e) {
       FUZZ_REQUIRE(false, std::string("the writer writes every file the reader loads: ") + e.what());
     }
