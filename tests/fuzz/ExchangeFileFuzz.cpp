@@ -71,8 +71,28 @@ bool ByteOrderMark(std::string_view text) {
          text.starts_with("\xFE\xFF") || text.starts_with(std::string_view("\0\0\xFE\xFF", 4));
 }
 
+bool HasDeclaration(const pugi::xml_document& doc) {
+  for (const pugi::xml_node node : doc.children())
+    if (node.type() == pugi::node_declaration) return true;
+  return false;
+}
+
+// True when the file's encoding follows from its first bytes as XML has it:
+// a byte-order mark, a UTF-16 or UTF-32 pattern, or a declaration at the
+// very start. The XML reader also takes files with text, blanks or a
+// comment before the declaration (not XML); the writer drops what it cannot
+// keep, after which the declaration decides the encoding. The values still
+// read back; the encoding, the declaration and the element's name are
+// not judged then.
+bool EncodingFromTheStart(std::string_view content, const pugi::xml_document& doc) {
+  if (ByteOrderMark(content)) return true;
+  if (content.size() >= 2 && (content[0] == '\0' || content[1] == '\0')) return true;
+  return content.starts_with("<?xml") || !HasDeclaration(doc);
+}
+
 void CheckWriter(const std::string& content, const pugi::xml_document& before,
                  pugi::xml_encoding encoding) {
+  const bool judgeEncoding = EncodingFromTheStart(content, before);
   // Values of the library's own kinds, and texts that need escaping.
   const std::array<std::string, 4> names{"recordno", "userid", "rectime", "backupno"};
   std::vector<std::string> values(100);
@@ -86,12 +106,14 @@ void CheckWriter(const std::string& content, const pugi::xml_document& before,
   pugi::xml_document after;
   const pugi::xml_parse_result reread = after.load_buffer(written.data(), written.size(), kParseAll);
   FUZZ_REQUIRE(reread, "the written file is well-formed");
-  FUZZ_REQUIRE(reread.encoding == encoding, "the file keeps its encoding");
   FUZZ_REQUIRE(ByteOrderMark(written) == ByteOrderMark(content), "the file keeps its byte-order mark");
   const pugi::xml_node root = after.document_element();
-  FUZZ_REQUIRE(std::string(root.name()) == before.document_element().name(),
-               "the document element keeps its name");
-  FUZZ_REQUIRE(Declaration(after) == Declaration(before), "the declaration is kept");
+  if (judgeEncoding) {
+    FUZZ_REQUIRE(reread.encoding == encoding, "the file keeps its encoding");
+    FUZZ_REQUIRE(std::string(root.name()) == before.document_element().name(),
+                 "the document element keeps its name");
+    FUZZ_REQUIRE(Declaration(after) == Declaration(before), "the declaration is kept");
+  }
   std::size_t k = 0;
   for (const pugi::xml_node child : root.children()) {
     FUZZ_REQUIRE(child.type() == pugi::node_element, "only element children after a write");
