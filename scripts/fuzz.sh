@@ -24,7 +24,8 @@ bash scripts/install-deps.sh
 cc=$(command -v clang-14 || command -v clang)
 cxx=$(command -v clang++-14 || command -v clang++)
 build=${ORVO_FUZZ_BUILD_DIR:-build-fuzz}
-CC=$cc CXX=$cxx cmake -S . -B "$build" -G Ninja -DORVO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+CC=$cc CXX=$cxx cmake -S . -B "$build" -G Ninja -DORVO_FUZZ=ON -DORVO_WERROR=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2 --target fuzz_all
 
 if symbolizer=$(command -v llvm-symbolizer-14 || command -v llvm-symbolizer); then

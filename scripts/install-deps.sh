@@ -13,6 +13,9 @@ packages=(
   # run and test
   xvfb xauth xdotool fonts-wqy-microhei poppler-utils python3 python3-xlrd
   qt6-qpa-plugins libqt6svg6
+  # fuzzing (scripts/fuzz.sh): clang 14, its libFuzzer and sanitizer
+  # runtimes (a package of their own), and llvm-symbolizer for the reports
+  clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()

@@ -77,22 +77,26 @@ bool HasDeclaration(const pugi::xml_document& doc) {
   return false;
 }
 
-// True when the file's encoding follows from its first bytes as XML has it:
-// a byte-order mark, a UTF-16 or UTF-32 pattern, or a declaration at the
-// very start. The XML reader also takes files with text, blanks or a
-// comment before the declaration (not XML); the writer drops what it cannot
-// keep, after which the declaration decides the encoding. The values still
-// read back; the encoding, the declaration and the element's name are
-// not judged then.
-bool EncodingFromTheStart(std::string_view content, const pugi::xml_document& doc) {
+// True when the written file's first bytes must decide its encoding as the
+// original's did: the original has a byte-order mark or a UTF-16/32
+// pattern, or no declaration, or a declaration at the very start that the
+// writer gave back byte for byte. The XML reader also takes files with
+// text before the declaration or a declaration that is not well-formed
+// (neither is XML); the writer drops or mends what it cannot keep, and the
+// declaration it then writes may name another encoding. The values still
+// read back; the encoding, the declaration and the element's name are not
+// judged then.
+bool SameStart(std::string_view content, std::string_view written, const pugi::xml_document& doc) {
   if (ByteOrderMark(content)) return true;
   if (content.size() >= 2 && (content[0] == '\0' || content[1] == '\0')) return true;
-  return content.starts_with("<?xml") || !HasDeclaration(doc);
+  if (!HasDeclaration(doc)) return true;
+  const std::size_t end = content.find("?>");
+  return content.starts_with("<?xml") && end != std::string_view::npos &&
+         written.substr(0, end + 2) == content.substr(0, end + 2);
 }
 
 void CheckWriter(const std::string& content, const pugi::xml_document& before,
                  pugi::xml_encoding encoding) {
-  const bool judgeEncoding = EncodingFromTheStart(content, before);
   // Values of the library's own kinds, and texts that need escaping.
   const std::array<std::string, 4> names{"recordno", "userid", "rectime", "backupno"};
   std::vector<std::string> values(100);
@@ -103,6 +107,7 @@ void CheckWriter(const std::string& content, const pugi::xml_document& before,
   WriteExchangeFile("x5.xml", names, values);
 
   const std::string written = fuzz::ReadWholeFile(ExchangeFilePath("x5.xml"));
+  const bool judgeEncoding = SameStart(content, written, before);
   pugi::xml_document after;
   const pugi::xml_parse_result reread = after.load_buffer(written.data(), written.size(), kParseAll);
   FUZZ_REQUIRE(reread, "the written file is well-formed");
