@@ -290,7 +290,7 @@ void RunCommand(const std::uint8_t* data, std::size_t size) {
         CheckSent(frame, machineId, 0x80);
         FUZZ_REQUIRE(frame[3] == 0 && frame[4] == 0 && frame[5] == 0, "wake-up parameters 0, 0, 0");
       }
-      return;
+      break;
     }
     case Command::EndCommand: {
       const std::int32_t result = EndCommand(device, machineId);
@@ -299,7 +299,7 @@ void RunCommand(const std::uint8_t* data, std::size_t size) {
       FUZZ_REQUIRE(line.sent[0][5] == 1, "end frame parameter 1");
       FUZZ_REQUIRE(result == static_cast<std::int32_t>(line.reads[0].size()),
                    "the read's own result comes back");
-      return;
+      break;
     }
     case Command::ReadRecord: {
       const std::int32_t first = a << 16 | b << 8 | c;
