@@ -43,15 +43,19 @@ bool SameName(std::string_view a, std::string_view b) {
          });
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // The file's lines, byte for byte: split at line feeds, a line's carriage
-// return kept (a write keeps line breaks and a byte-order mark).
-std::vector<std::string> Lines(const std::string& text) {
+// return kept (a write keeps line breaks). A leading byte-order mark is not
+// part of the first line.
+std::vector<std::string> Lines(std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
+    lines.emplace_back(text.substr(start, end - start));
     start = end + 1;
   }
   return lines;
@@ -61,9 +65,7 @@ std::vector<std::string> Lines(const std::string& text) {
 void Names(const std::vector<std::string>& lines, std::vector<std::string>& sections,
            std::vector<Key>& keys) {
   std::string section;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::string_view raw = lines[i];
-    if (i == 0 && raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
+  for (const std::string& raw : lines) {
     const std::string_view t = Trim(raw);
     if (!t.empty() && t.front() == '[') {
       const auto close = t.find(']');
@@ -233,6 +235,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    std::string(who) + ": [" + k.section + "] " + k.key + " unchanged by the write");
     }
   }
-  CheckLinesKept(before, Lines(fuzz::ReadWholeFile(path)), existed);
+  const std::string after = fuzz::ReadWholeFile(path);
+  CheckLinesKept(before, Lines(after), existed);
+  FUZZ_REQUIRE(after.starts_with(kByteOrderMark) == content.starts_with(kByteOrderMark),
+               "a write keeps the byte-order mark, and adds none");
   return 0;
 }
