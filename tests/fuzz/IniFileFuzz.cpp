@@ -130,11 +130,15 @@ constexpr std::string_view kAbsent = "\x01" "absent";
 constexpr std::int64_t kDefault = -77;
 
 void CheckReads(const IniFile& ini, const Key& k) {
+  // Two defaults: a file may hold either text as a value.
+  const bool has = ini.HasKey(k.section, k.key);
   const std::string text = ini.ReadString(k.section, k.key, kAbsent);
-  FUZZ_REQUIRE(ini.HasKey(k.section, k.key) == (text != kAbsent), "HasKey agrees with ReadString");
+  const std::string again = ini.ReadString(k.section, k.key, "other default");
+  FUZZ_REQUIRE(has ? text == again : text == kAbsent && again == "other default",
+               "HasKey agrees with ReadString");
   const std::int64_t number = ini.ReadInteger(k.section, k.key, kDefault);
   std::int64_t plain = kDefault;
-  const Number kind = text == kAbsent ? Number::No : PlainInteger(text, plain);
+  const Number kind = has ? PlainInteger(text, plain) : Number::No;
   if (kind != Number::TooLong)
     FUZZ_REQUIRE(number == (kind == Number::Yes ? plain : kDefault),
                  "ReadInteger of \"" + text + "\" gave " + std::to_string(number));
