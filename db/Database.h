@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -129,16 +130,28 @@ class Query {
   std::string FirstLine() const;  // empty when there is no line
 
   // Opens the statement (all lines joined by blanks): one statement that
-  // returns rows. Throws Error; the query is then closed. The rows are those
-  // counted at opening; rows not fetched yet are read when asked for, so a
-  // change made meanwhile on the same connection may show in them. Until
-  // every row is fetched (or Close) the query keeps a read lock on the file.
+  // returns rows. Throws Error; the query is then closed. Opening fetches
+  // the first rows only; the rest are read when asked for, so a change made
+  // meanwhile on the same connection may show in them. Until every row is
+  // fetched (or Close) the query keeps a read lock on the file.
   void Open();
   void Close();
   bool IsOpen() const;
 
-  // Only while open.
+  // Only while open. The number of rows is counted when it is first asked
+  // for (or known once every row is fetched), then kept: the rows there
+  // were then, however many the engine delivers.
   std::int64_t RowCount() const;
+  // The number of rows if it is known already, without counting; 0 when
+  // closed.
+  std::optional<std::int64_t> KnownRowCount() const;
+  // Whether there is a row, without counting them all.
+  bool HasRows() const;
+  // Adds the rows of another statement with the same columns after the
+  // list's own (all of which are fetched first): a list that grows without
+  // being opened and counted again. The SQL text stays the list's own.
+  // Throws Error.
+  void AppendRows(const std::string& sql);
   int ColumnCount() const;
   const std::string& ColumnName(int column) const;
   ColumnKind Kind(int column) const;
@@ -168,8 +181,9 @@ class Query {
 
   // The same, telling what changed. Closing comes while the rows are still
   // there (a grid starts its reset), Closed once they are gone; opening a
-  // query that is open tells Closing, Closed, then Opened.
-  enum class Change { Opened, Closing, Closed, RowMoved };
+  // query that is open tells Closing, Closed, then Opened. RowsAppended
+  // comes once AppendRows added rows at the end.
+  enum class Change { Opened, Closing, Closed, RowMoved, RowsAppended };
   using ChangeWatcher = std::function<void(Change)>;
   int AddChangeWatcher(ChangeWatcher w);
 

@@ -64,9 +64,9 @@ std::optional<std::int64_t> CountAsSubquery(sqlite3* db, const std::string& inne
   return sqlite3_column_int64(counter->get(), 0);
 }
 
-// The rows are counted before any is fetched, so that a grid knows its size
-// at once. Without the ordering the engine merges the statement into the
-// count and skips what the count does not need.
+// The rows are counted when their number is first asked for. Without the
+// ordering the engine merges the statement into the count and skips what
+// the count does not need.
 std::int64_t CountRows(sqlite3* db, const std::string& statement) {
   const std::string unordered = WithoutOrdering(statement);
   if (const auto n = CountAsSubquery(db, unordered, statement)) return *n;
@@ -92,7 +92,9 @@ struct Query::Impl {
   std::unique_ptr<engine::Statement> cursor;  // gone once every row is fetched
   std::vector<std::string> names;
   std::vector<ColumnKind> kinds;
-  std::int64_t rowCount = 0;
+  // The rows there are: unknown (-1) until counted, or until the cursor
+  // came to its end.
+  std::int64_t rowCount = -1;
   std::unique_ptr<RowStore> rows;
   std::int64_t current = -1;
   bool eof = true;
@@ -111,39 +113,53 @@ struct Query::Impl {
     if (!open) throw Error("The query is not open");
   }
 
+  std::int64_t Count() {
+    if (rowCount < 0) rowCount = std::max(CountRows(db(), statement), rows->Size());
+    return rowCount;
+  }
+
+  // Whether the statement has this row (fetching as far as it).
+  bool HasRow(std::int64_t row) {
+    if (row < 0) return false;
+    if (rowCount >= 0) return row < rowCount;
+    if (row >= rows->Size()) FetchThrough(row);
+    return row < rows->Size();
+  }
+
   void MoveTo(std::int64_t row, bool pastEnd) {
     const std::int64_t before = current;
-    current = rowCount == 0 ? -1 : std::clamp<std::int64_t>(row, 0, rowCount - 1);
-    eof = rowCount == 0 || pastEnd;
+    current = row;
+    eof = row < 0 || pastEnd;
     if (current != before) Notify(Change::RowMoved);
   }
 
-  void AppendRow() {
-    sqlite3_stmt* s = cursor->get();
-    const int columns = static_cast<int>(names.size());
+  static void AppendRow(RowStore& store, sqlite3_stmt* s, int columns) {
     for (int c = 0; c < columns; ++c) {
       switch (sqlite3_column_type(s, c)) {
         case SQLITE_INTEGER:
-          rows->AddInteger(sqlite3_column_int64(s, c));
+          store.AddInteger(sqlite3_column_int64(s, c));
           break;
         case SQLITE_FLOAT:
-          rows->AddReal(sqlite3_column_double(s, c));
+          store.AddReal(sqlite3_column_double(s, c));
           break;
         case SQLITE_NULL:
-          rows->AddNull();
+          store.AddNull();
           break;
         default: {  // text, or a blob read as its bytes
           const void* data = sqlite3_column_blob(s, c);
           const int size = sqlite3_column_bytes(s, c);
-          rows->AddText(data ? std::string_view(static_cast<const char*>(data), size) : std::string_view());
+          store.AddText(data ? std::string_view(static_cast<const char*>(data), size) : std::string_view());
         }
       }
     }
-    rows->EndRow();
+    store.EndRow();
   }
 
+  // Fetches rows in steps until row is held or the cursor ends; a cursor at
+  // its end settles the count when it was not known.
   void FetchThrough(std::int64_t row) {
-    const std::int64_t target = std::min(rowCount, (row / kFetchStep + 1) * kFetchStep);
+    std::int64_t target = (row / kFetchStep + 1) * kFetchStep;
+    if (rowCount >= 0) target = std::min(rowCount, target);
     while (cursor && rows->Size() < target) {
       bool row = false;
       try {
@@ -152,17 +168,19 @@ struct Query::Impl {
         // Stepped again, the engine would start over from the first row;
         // the rows not fetched by now stay missing.
         cursor.reset();
+        if (rowCount < 0) rowCount = rows->Size();
         throw;
       }
       if (!row) {
-        cursor.reset();  // the engine has fewer rows than were counted
+        cursor.reset();  // the engine has no more rows (fewer than counted, maybe)
+        if (rowCount < 0) rowCount = rows->Size();
         break;
       }
-      AppendRow();
+      AppendRow(*rows, cursor->get(), static_cast<int>(names.size()));
     }
     // Finishing the statement once every counted row is held gives up its
     // read lock on the file.
-    if (cursor && rows->Size() >= rowCount) cursor.reset();
+    if (cursor && rowCount >= 0 && rows->Size() >= rowCount) cursor.reset();
   }
 };
 
@@ -207,17 +225,21 @@ void Query::Open() {
     names.emplace_back(name ? name : "");
     kinds.push_back(KindOf(sqlite3_column_decltype(cursor->get(), c)));
   }
-  std::string statement = WithoutEnd(cursor->Text());
-  const std::int64_t count = CountRows(d.db(), statement);
-
-  d.statement = std::move(statement);
+  d.statement = WithoutEnd(cursor->Text());
   d.cursor = std::move(cursor);
   d.names = std::move(names);
   d.kinds = std::move(kinds);
-  d.rowCount = count;
+  d.rowCount = -1;
   d.rows = std::make_unique<RowStore>(columns);
-  d.current = count > 0 ? 0 : -1;
-  d.eof = count == 0;
+  try {
+    d.FetchThrough(0);  // the first rows, and whether there is any
+  } catch (...) {
+    d.cursor.reset();
+    d.rows.reset();
+    throw;
+  }
+  d.current = d.rows->Size() > 0 ? 0 : -1;
+  d.eof = d.rows->Size() == 0;
   d.open = true;
   d.Notify(Change::Opened);
 }
@@ -232,7 +254,7 @@ void Query::Close() {
   d.names.clear();
   d.kinds.clear();
   d.statement.clear();
-  d.rowCount = 0;
+  d.rowCount = -1;
   d.current = -1;
   d.eof = true;
   d.Notify(Change::Closed);
@@ -240,7 +262,39 @@ void Query::Close() {
 
 bool Query::IsOpen() const { return impl_->open; }
 
-std::int64_t Query::RowCount() const { return impl_->rowCount; }
+std::int64_t Query::RowCount() const { return impl_->open ? impl_->Count() : 0; }
+
+std::optional<std::int64_t> Query::KnownRowCount() const {
+  if (!impl_->open) return 0;
+  if (impl_->rowCount < 0) return std::nullopt;
+  return impl_->rowCount;
+}
+
+bool Query::HasRows() const { return impl_->open && impl_->HasRow(0); }
+
+void Query::AppendRows(const std::string& sql) {
+  Impl& d = *impl_;
+  d.RequireOpen();
+  // The rows of the statement itself come first.
+  while (d.cursor) d.FetchThrough(d.rows->Size());
+  d.Count();
+  engine::Statement more(d.db(), sql);
+  if (more.IsEmpty()) throw Error(engine::StatementMessage("no statement", sql));
+  engine::RequireNothingAfter(d.db(), more.Rest(), sql);
+  const int columns = static_cast<int>(d.names.size());
+  if (sqlite3_column_count(more.get()) != columns)
+    throw Error(engine::StatementMessage("the rows to add have other columns than the list", sql));
+  std::int64_t added = 0;
+  while (more.Step()) {
+    Impl::AppendRow(*d.rows, more.get(), columns);
+    ++added;
+  }
+  if (added == 0) return;
+  const bool wasEmpty = d.rowCount == 0;
+  d.rowCount += added;
+  d.Notify(Change::RowsAppended);
+  if (wasEmpty) d.MoveTo(0, false);
+}
 
 int Query::ColumnCount() const { return static_cast<int>(impl_->names.size()); }
 
@@ -264,36 +318,45 @@ int Query::FindColumn(const std::string& name) const {
 Value Query::At(std::int64_t row, int column) const {
   Impl& d = *impl_;
   d.RequireOpen();
-  if (row < 0 || row >= d.rowCount || column < 0 || column >= ColumnCount())
+  if (row >= 0 && row < d.rows->Size() && column >= 0 && column < ColumnCount())
+    return d.rows->Get(row, column);
+  if (row < 0 || !d.HasRow(row) || column < 0 || column >= ColumnCount())
     throw Error("No row " + std::to_string(row) + ", column " + std::to_string(column) +
                 " in statement: " + d.statement);
   if (row >= d.rows->Size()) d.FetchThrough(row);
-  if (row >= d.rows->Size()) return Value();
+  if (row >= d.rows->Size()) return Value();  // counted, but not delivered
   return d.rows->Get(row, column);
 }
 
 std::int64_t Query::CurrentRow() const { return impl_->current; }
 
 void Query::SetCurrentRow(std::int64_t row) {
-  impl_->RequireOpen();
-  impl_->MoveTo(row, false);
+  Impl& d = *impl_;
+  d.RequireOpen();
+  if (!d.HasRow(0)) return d.MoveTo(-1, false);
+  if (row < 0) row = 0;
+  if (!d.HasRow(row)) row = d.Count() - 1;
+  d.MoveTo(row, false);
 }
 
 void Query::First() {
-  impl_->RequireOpen();
-  impl_->MoveTo(0, false);
+  Impl& d = *impl_;
+  d.RequireOpen();
+  d.MoveTo(d.HasRow(0) ? 0 : -1, false);
 }
 
 void Query::Next() {
   Impl& d = *impl_;
   d.RequireOpen();
-  const bool atLast = d.current + 1 >= d.rowCount;
+  if (d.current < 0) return d.MoveTo(-1, true);
+  const bool atLast = !d.HasRow(d.current + 1);
   d.MoveTo(atLast ? d.current : d.current + 1, atLast);
 }
 
 void Query::Last() {
-  impl_->RequireOpen();
-  impl_->MoveTo(impl_->rowCount - 1, false);
+  Impl& d = *impl_;
+  d.RequireOpen();
+  d.MoveTo(d.Count() - 1, false);
 }
 
 bool Query::Eof() const { return impl_->eof; }

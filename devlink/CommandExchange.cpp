@@ -14,6 +14,7 @@ constexpr std::size_t kHeaderSize = 8;
 
 Received SendSleepRead(Device& device, const Command& command, std::span<std::uint8_t> reply) {
   device.transport.Send(command.frame, command.sendTimeMs);
+  device.trace.Sent(command.frame);
   device.transport.Sleep(std::chrono::milliseconds(device.waits[command.wait]));
   std::ranges::fill(reply, std::uint8_t{0});
   std::int32_t count = 0;
@@ -21,6 +22,7 @@ Received SendSleepRead(Device& device, const Command& command, std::span<std::ui
   received.result = device.transport.Read(reply, count);
   const auto filled = std::clamp<std::int32_t>(count, 0, static_cast<std::int32_t>(reply.size()));
   received.bytes = reply.first(static_cast<std::size_t>(filled));
+  device.trace.Received(command.frame, received.bytes);
   return received;
 }
 

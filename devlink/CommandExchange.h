@@ -1,7 +1,8 @@
 #pragma once
 // The one way every command talks to the lock: send the whole frame in one
 // piece, sleep the command's wait, clear the reply buffer and read the whole
-// reply once. Sleeps and the one retry live here and nowhere else.
+// reply once. Sleeps and the one retry live here and nowhere else, and so
+// does the protocol log of every frame and reply (Trace.h).
 //
 // A reply is untrusted: it counts only as far as it arrived. Its status
 // needs byte 5; a data field needs all of its bytes; a list slot that was

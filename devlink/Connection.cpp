@@ -1,6 +1,7 @@
 #include "devlink/Connection.h"
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 
 #include "devlink/CommandExchange.h"
@@ -28,7 +29,14 @@ bool WakeUp(Device& device, std::uint8_t machineId) {
 
 std::uint8_t OpenConnection(Device& device, std::uint8_t port, std::int32_t baudRate,
                             std::uint8_t machineId) {
+  device.trace.Configure(WaitTableFile());
   const bool portOpen = (device.transport.Open(port, baudRate) & 0xFF) != 0;
+  device.portError = 0;
+  if (!portOpen) {
+    device.portError = device.transport.OpenError();
+    if (device.portError == 0) device.portError = EIO;  // a line that cannot say why
+  }
+  device.trace.PortOpened(port, baudRate, device.portError);
   device.waits.Load(WaitTableFile());
   bool answered = portOpen && WakeUp(device, machineId);
   for (int attempt = 1; attempt < kWakeUpTries && !answered; ++attempt) {
@@ -38,7 +46,10 @@ std::uint8_t OpenConnection(Device& device, std::uint8_t port, std::int32_t baud
   return answered ? 1 : 0;
 }
 
-std::int32_t CloseConnection(Device& device) { return device.transport.Close(); }
+std::int32_t CloseConnection(Device& device) {
+  device.trace.PortClosed();
+  return device.transport.Close();
+}
 
 std::int32_t EndCommand(Device& device, std::uint8_t machineId) {
   const CommandFrame frame = EndFrame(machineId);

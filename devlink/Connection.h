@@ -13,7 +13,9 @@ namespace orvo::devlink {
 bool WakeUp(Device& device, std::uint8_t machineId);
 
 // 1 when the lock answered a wake-up, else 0. When the port does not open the
-// first wake-up is skipped and the other two are still made.
+// first wake-up is skipped and the other two are still made, and
+// device.portError keeps the line's reason (EIO when it gives none). The
+// protocol log follows QXData.ini's [trace] from here on.
 std::uint8_t OpenConnection(Device& device, std::uint8_t port, std::int32_t baudRate,
                             std::uint8_t machineId);
 

@@ -3,6 +3,9 @@
 
 #include "devlink/QXData.h"
 
+#include <optional>
+#include <string>
+
 #include "devlink/Boundary.h"
 #include "devlink/ClockCommands.h"
 #include "devlink/Connection.h"
@@ -103,5 +106,14 @@ uint8_t QX_ReadPeriod(uint8_t machineId, uint16_t* userId, uint8_t* periodSet) {
 }
 
 const char* QX_LastError(void) { return LastError().c_str(); }
+
+int32_t QX_PortError(void) { return Lock().portError; }
+
+int32_t QX_SetTraceFile(const char* file) {
+  return Guarded<int32_t>(0, [&] {
+    Lock().trace.Override(file ? std::optional<std::string>(file) : std::nullopt);
+    return 1;
+  });
+}
 
 }  // extern "C"

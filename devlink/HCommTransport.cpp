@@ -25,6 +25,8 @@ std::int32_t HCommTransport::Read(std::span<std::uint8_t> buffer, std::int32_t& 
 
 std::int32_t HCommTransport::Close() { return HCloseComm(); }
 
+std::int32_t HCommTransport::OpenError() { return HOpenError(); }
+
 void HCommTransport::Sleep(std::chrono::milliseconds duration) {
   std::this_thread::sleep_for(duration);
 }

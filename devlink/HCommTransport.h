@@ -12,6 +12,7 @@ class HCommTransport final : public Transport {
   std::int32_t Read(std::span<std::uint8_t> buffer, std::int32_t& count) override;
   std::int32_t Close() override;
   void Sleep(std::chrono::milliseconds duration) override;
+  std::int32_t OpenError() override;
 };
 
 }  // namespace orvo::devlink

@@ -79,6 +79,23 @@ QXDATA_API uint8_t QX_ReadPeriod(uint8_t machineId, uint16_t* userId, uint8_t* p
 // the next export call.
 QXDATA_API const char* QX_LastError(void);
 
+// Why the port did not open at the most recent QX_OpenConnection, as an
+// errno value of the serial library: EBUSY when another program holds the
+// port, ENOENT when there is no such device, EACCES without the right to
+// open it, ENOTTY when it is no serial device, EINVAL for port 0 or a baud
+// rate the line cannot take. 0 when the port opened (a 0 from
+// QX_OpenConnection then means the lock did not answer), and before the
+// first QX_OpenConnection.
+QXDATA_API int32_t QX_PortError(void);
+
+// The protocol log (QXData.ini [trace] file) of this process: from now on
+// every frame and reply goes to `file` whatever QXData.ini says, or nowhere
+// for an empty text; NULL lets QXData.ini decide again from the next
+// QX_OpenConnection. The file is opened for appending at once and gets a
+// header line. 1 on success; 0 when it cannot be opened, with the reason in
+// QX_LastError() and the log off.
+QXDATA_API int32_t QX_SetTraceFile(const char* file);
+
 #ifdef __cplusplus
 }
 #endif

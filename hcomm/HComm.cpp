@@ -3,6 +3,7 @@
 #include "hcomm/HComm.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "hcomm/PortSettings.h"
 #include "hcomm/SerialPort.h"
@@ -14,6 +15,7 @@ using orvo::hcomm::SerialPort;
 struct OpenPort {
   SerialPort line;
   std::chrono::milliseconds idle{50};
+  int32_t openError = 0;  // why the last open failed (errno), 0 when it did not
 };
 
 OpenPort& Port() {
@@ -28,13 +30,20 @@ extern "C" {
 int32_t HOpenComm(uint8_t port, int32_t baudRate) {
   OpenPort& open = Port();
   open.line.Close();
+  open.openError = 0;
   const auto speed = orvo::hcomm::BaudSpeed(baudRate);
-  if (port == 0 || !speed) return 0;
+  if (port == 0 || !speed) {
+    open.openError = EINVAL;
+    return 0;
+  }
   try {
     const orvo::hcomm::PortSettings settings = orvo::hcomm::LoadPortSettings(port);
     open.idle = settings.idle;
-    return open.line.Open(settings.device, *speed) ? 1 : 0;
+    if (open.line.Open(settings.device, *speed)) return 1;
+    open.openError = open.line.OpenError();
+    return 0;
   } catch (...) {  // the settings file could not be read: treat as no port
+    open.openError = EIO;
     return 0;
   }
 }
@@ -62,5 +71,7 @@ int32_t HReadData(uint8_t* buffer, int32_t* count) {
 }
 
 int32_t HCloseComm(void) { return Port().line.Close() ? 1 : 0; }
+
+int32_t HOpenError(void) { return Port().openError; }
 
 }  // extern "C"

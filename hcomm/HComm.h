@@ -16,6 +16,11 @@
 //     reads and writes wait through poll() with their own time bounds.
 //   - One port at a time. Opening while a port is open closes the old one
 //     first, also when the new open then fails.
+//   - One program per device: an open port holds its device exclusively
+//     (flock and the terminal's exclusive mode) until HCloseComm or the end
+//     of the process. Another program that opens the same device meanwhile
+//     is refused, and HOpenError() gives it EBUSY; the first goes on
+//     undisturbed.
 //   - HComm.ini [timing] idle (milliseconds, default 50, 0 to 60000) is the
 //     idle gap of HReadData. It and [ports] are read at every HOpenComm.
 // All calls run on the caller's thread; the library holds no other state.
@@ -47,6 +52,13 @@ HCOMM_API int32_t HSendData(const uint8_t* data, int32_t count, int32_t timeMs);
 HCOMM_API int32_t HReadData(uint8_t* buffer, int32_t* count);
 // Closes the port. 1 when a port was open, else 0.
 HCOMM_API int32_t HCloseComm(void);
+// Why the last HOpenComm failed, as an errno value: EBUSY when another
+// program (or another open of this one) holds the device, ENOENT when there
+// is no such device, EACCES without the right to open it, ENOTTY when it is
+// not a serial device, EINVAL for port 0 or a baud rate the line cannot
+// take, EIO when HComm.ini could not be read. 0 when it succeeded, and
+// before the first HOpenComm.
+HCOMM_API int32_t HOpenError(void);
 
 #ifdef __cplusplus
 }

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace orvo::hcomm {
@@ -66,25 +68,33 @@ std::optional<speed_t> BaudSpeed(std::int32_t baudRate) {
 
 bool SerialPort::Open(const std::string& device, speed_t speed) {
   Close();
+  openError_ = 0;
+  // A terminal in exclusive mode refuses the open itself with EBUSY.
   const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-
-  termios tio{};
-  bool usable = tcgetattr(fd, &tio) == 0;  // fails for anything but a terminal
-  if (usable) {
-    cfmakeraw(&tio);  // 8 data bits, no parity, no byte rewriting
-    tio.c_cflag |= CLOCAL | CREAD;
-    tio.c_cflag &= ~(CSTOPB | CRTSCTS);
-    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
-    usable = cfsetispeed(&tio, speed) == 0 && cfsetospeed(&tio, speed) == 0 &&
-             tcsetattr(fd, TCSANOW, &tio) == 0;
-  }
-  if (!usable) {
-    ::close(fd);
+  if (fd < 0) {
+    openError_ = errno;
     return false;
   }
+  auto fail = [&](int error) {
+    ::close(fd);  // also ends a flock taken here
+    openError_ = error;
+    return false;
+  };
+
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(errno == EWOULDBLOCK ? EBUSY : errno);
+
+  termios tio{};
+  if (tcgetattr(fd, &tio) != 0) return fail(errno);  // fails for anything but a terminal
+  cfmakeraw(&tio);  // 8 data bits, no parity, no byte rewriting
+  tio.c_cflag |= CLOCAL | CREAD;
+  tio.c_cflag &= ~(CSTOPB | CRTSCTS);
+  tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+  tio.c_cc[VMIN] = 0;
+  tio.c_cc[VTIME] = 0;
+  errno = 0;
+  if (cfsetispeed(&tio, speed) != 0 || cfsetospeed(&tio, speed) != 0 || tcsetattr(fd, TCSANOW, &tio) != 0)
+    return fail(errno ? errno : EINVAL);
+  if (ioctl(fd, TIOCEXCL) != 0) return fail(errno);
   tcflush(fd, TCIOFLUSH);
   fd_ = fd;
   return true;
@@ -92,6 +102,10 @@ bool SerialPort::Open(const std::string& device, speed_t speed) {
 
 bool SerialPort::Close() {
   if (fd_ < 0) return false;
+  // The exclusive mode belongs to the terminal, not to this descriptor: it
+  // would outlive the close while another descriptor (a simulated lock's
+  // own side of its line) keeps the terminal open.
+  ioctl(fd_, TIOCNXCL);
   ::close(fd_);
   fd_ = -1;
   return true;

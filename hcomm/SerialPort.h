@@ -22,12 +22,24 @@ class SerialPort {
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
 
-  // Closes any open device first. False when the device cannot be opened or
-  // is not a terminal; the port is then closed.
+  // Closes any open device first. False when the device cannot be opened,
+  // is not a terminal, or is held by another port (of this or another
+  // program); the port is then closed and OpenError() says why.
+  //
+  // An open port holds the device alone: an exclusive flock(), which every
+  // process that opens the device through this library respects, root
+  // included, and the terminal's exclusive mode (TIOCEXCL), which keeps out
+  // any other program that opens it without root's rights. Both end with
+  // Close(), and with the process.
   bool Open(const std::string& device, speed_t speed);
   bool IsOpen() const { return fd_ >= 0; }
   // True when a device was open.
   bool Close();
+
+  // Why the last Open failed, as an errno value: EBUSY when another port
+  // holds the device, ENOENT, EACCES, ENOTTY (not a terminal), EINVAL (a
+  // speed the terminal refuses) and so on; 0 after an Open that succeeded.
+  int OpenError() const { return openError_; }
 
   // Drops input that arrived and was not read yet.
   void DiscardInput();
@@ -39,6 +51,7 @@ class SerialPort {
 
  private:
   int fd_ = -1;
+  int openError_ = 0;
 };
 
 }  // namespace orvo::hcomm

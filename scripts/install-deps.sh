@@ -12,7 +12,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # run and test
   xvfb xauth xdotool fonts-wqy-microhei poppler-utils python3 python3-xlrd
-  qt6-qpa-plugins libqt6svg6
+  qt6-qpa-plugins libqt6svg6 desktop-file-utils
+  # the README's screenshots (scripts/screenshots.sh)
+  imagemagick x11-apps
   # fuzzing (scripts/fuzz.sh): clang 14, its libFuzzer and sanitizer
   # runtimes (a package of their own), and llvm-symbolizer for the reports
   clang-14 libclang-rt-14-dev llvm-14

@@ -26,7 +26,10 @@
 #include "app/ui/Translation.h"
 #include "app/windows/UniLanguage.h"
 #include "app/windows/UniLockRecord.h"
+#include "app/windows/UniPeriodQuery.h"
+#include "app/windows/UniPeriodSetting3.h"
 #include "app/windows/UniSystemSetting.h"
+#include "app/windows/UniUserManage.h"
 #include "ui_UniMain.h"
 
 // The tool bar's images live in the main window's static library, whose
@@ -231,9 +234,18 @@ void TfrmMain::btnSystemSettingClick() {
 // The user, period, record and report windows join here as they are built:
 // each command opens its window with OpenChildWindow, as btnSystemSettingClick
 // does, handing over OnLinkState where the window talks to the lock.
-void TfrmMain::btnUserInfoClick() {}
-void TfrmMain::btnPeriodClick() {}
-void TfrmMain::btnPeriod2Click() {}
+void TfrmMain::btnUserInfoClick() {
+  OpenChildWindow<TfrmUserManage>("frmUserManage",
+                                  [this](TfrmUserManage& w) { w.OnLinkState = LinkStateProc(); });
+}
+void TfrmMain::btnPeriodClick() {
+  OpenChildWindow<TfrmPeriodQuery>("frmPeriodQuery",
+                                   [this](TfrmPeriodQuery& w) { w.OnLinkState = LinkStateProc(); });
+}
+// The lock-wide period window reports no link state: nothing is handed over.
+void TfrmMain::btnPeriod2Click() {
+  OpenChildWindow<TfrmPeriodSetting3>("frmPeriodSetting3", [](TfrmPeriodSetting3&) {});
+}
 void TfrmMain::btnLockRecordClick() {
   OpenChildWindow<TfrmLockRecord>("frmLockRecord",
                                   [this](TfrmLockRecord& w) { w.OnLinkState = LinkStateProc(); });

@@ -23,6 +23,7 @@ class TQXDataLock final : public TLock {
   bool OpenConnection(const LinkSettings& link) override {
     return QX_OpenConnection(link.port, link.baudRate, link.machineId) != 0;
   }
+  int PortError() const override { return QX_PortError(); }
   void CloseConnection() noexcept override { QX_CloseConnection(); }
   void EndCommand(std::uint8_t machineId) override { QX_EndCommand(machineId); }
 
@@ -75,8 +76,10 @@ TLinkSession::TLinkSession() : TLinkSession(CurrentLink()) {}
 TLinkSession::TLinkSession(const LinkSettings& link) : gate_(LockGate()), link_(link) {
   if (gate_.held_) throw TLockGateBusy();
   gate_.held_ = true;
+  gate_.portError_ = 0;
   try {
     connected_ = gate_.lock_->OpenConnection(link_);
+    if (!connected_) gate_.portError_ = gate_.lock_->PortError();
   } catch (...) {
     connected_ = false;
   }
@@ -135,5 +138,9 @@ DeviceStatus TLinkSession::SetPeriod(std::uint16_t userId, const TPeriodSet& per
 }
 
 bool TestLink(const LinkSettings& link) { return TLinkSession(link).Connected(); }
+
+void TraceProtocolTo(const std::string& file) {
+  if (QX_SetTraceFile(file.c_str()) == 0) throw std::runtime_error(QX_LastError());
+}
 
 }  // namespace orvo

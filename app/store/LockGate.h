@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "app/store/ConfigFile.h"
 #include "app/store/DeviceStatus.h"
@@ -35,6 +36,10 @@ class TLock {
 
   // True when the lock answered a wake-up.
   virtual bool OpenConnection(const LinkSettings& link) = 0;
+  // After an OpenConnection that gave false: why the port did not open, as
+  // an errno value (EBUSY: another program holds it), or 0 when it opened
+  // and the lock stayed silent.
+  virtual int PortError() const { return 0; }
   virtual void CloseConnection() noexcept = 0;
   // Ends a series of record reads.
   virtual void EndCommand(std::uint8_t machineId) = 0;
@@ -82,12 +87,18 @@ class TLockGate {
   std::optional<bool> LinkState() const { return linkState_; }
   void ForgetLinkState() { linkState_.reset(); }
 
+  // Why the last link that did not open failed: the port's errno value
+  // (EBUSY: another program holds the port), or 0 when the port opened and
+  // the lock did not answer, or when the last link opened.
+  int LastPortError() const { return portError_; }
+
  private:
   friend class TLinkSession;
 
   std::unique_ptr<TLock> lock_;
   bool held_ = false;
   std::optional<bool> linkState_;
+  int portError_ = 0;
 };
 
 // The program's gate, over libQXData until a test replaces its lock.
@@ -132,5 +143,11 @@ class TLinkSession {
 // Opens the link with these settings and closes it again: whether the lock
 // answered.
 bool TestLink(const LinkSettings& link);
+
+// Sends the protocol log of the rest of this run to `file` (appended, after
+// a header line), whatever QXData.ini's [trace] says; an empty name
+// switches it off. Throws std::runtime_error with the reason when the file
+// cannot be written.
+void TraceProtocolTo(const std::string& file);
 
 }  // namespace orvo

@@ -1,5 +1,6 @@
 #include "app/store/UniRecord.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <limits>
@@ -8,6 +9,7 @@
 
 #include "app/store/Language.h"
 #include "app/store/LockGate.h"
+#include "app/store/Settings.h"
 #include "app/store/UniData.h"
 #include "common/ExchangeFile.h"
 #include "common/RecTime.h"
@@ -20,6 +22,8 @@ constexpr std::size_t kRecordsPerBlock = 25;
 constexpr std::size_t kValuesPerRecord = 4;
 // A record number fills three bytes of the lock's reply.
 constexpr std::int64_t kLargestRecordNo = 0xFFFFFF;
+// A record number asked for travels in 22 bits.
+constexpr std::int64_t kLargestLockRecordNo = 0x3FFFFF;
 
 // A decimal integer with nothing around it, as QXData writes them.
 std::optional<std::int64_t> ParseInteger(std::string_view text) {
@@ -180,11 +184,48 @@ void TRecord::OpenRecordList(db::Query& query, std::uint32_t limit) {
   Data().OpenQuery(sql, query);
 }
 
+void TRecord::ExtendRecordList(db::Query& list, std::int64_t& listedThrough) {
+  TData& data = Data();
+  const auto top = data.NewQuery();
+  data.OpenQuery("select max(rowid) from ORVO_RECORD", *top);
+  const std::int64_t last = top->At(0, 0).AsInteger();  // 0 for an empty table
+  if (listedThrough < 0 || !list.IsOpen()) {
+    OpenRecordList(list, 0);
+  } else if (last > listedThrough) {
+    // Rows are listed in the order they were stored, which is row id order.
+    list.AppendRows(RecordListStatement("ORVO_RECORD") + " where ORVO_RECORD.rowid>" +
+                    std::to_string(listedThrough) + " and ORVO_RECORD.rowid<=" + std::to_string(last));
+  }
+  listedThrough = last;
+}
+
 void TRecord::OpenBackupList(const std::string& condition, db::Query& query) {
   std::string sql = RecordListStatement("ORVO_BACKUPRECORD");
   if (!condition.empty()) sql += " where " + condition;
   sql += " order by ORVO_BACKUPRECORD.opTime DESC";
   Data().OpenQuery(sql, query);
+}
+
+DeviceStatus CheckUndownloadedRecords(bool& undownloaded) {
+  undownloaded = true;
+  TLinkSession link;
+  if (!link.Connected()) return kStatusConnectionFailed;
+  const auto remembered = ParseInteger(ConfigFile->ReadLastRecord(link.Link().machineId));
+  // A number beyond the lock's record numbers would wrap to 0 in the frame.
+  const std::int64_t first = std::clamp<std::int64_t>(remembered.value_or(0), 0, kLargestLockRecordNo);
+
+  const DeviceStatus status = link.ReadRecord(static_cast<std::int32_t>(first));
+  link.EndCommand();
+  if (status == kStatusNoRecord) {
+    undownloaded = false;
+    return kStatusSuccess;
+  }
+  if (status != kStatusSuccess) return status;
+  std::array<std::string, kValuesPerRecord> names;
+  std::array<std::string, kRecordsPerBlock * kValuesPerRecord> values;
+  ReadExchangeFile(kExchangeFile, names, values);
+  undownloaded = !values[0].empty();
+  return kStatusSuccess;
 }
 
 int BackupAllRecords() {

@@ -87,8 +87,24 @@ class TRecord {
   // query's first SQL line. Columns: recordNo, userId, realname, usersex,
   // opTime, openType (the open type's name in the current language).
   void OpenRecordList(db::Query& query, std::uint32_t limit);
+  // The working list kept up with a download: the records stored since
+  // listedThrough (a row id of the working table) are added to the open
+  // list without opening and counting it again; with listedThrough below 0
+  // the list is opened anew. listedThrough := the last row id now listed.
+  void ExtendRecordList(db::Query& list, std::int64_t& listedThrough);
   void OpenBackupList(const std::string& condition, db::Query& query);
 };
+
+// Whether the lock holds records that were never downloaded: any numbered
+// from the remembered next number on ([lockrc] of the machine id; from 0
+// when none is remembered). One block read over a link of its own tells,
+// ended with the end frame as a download ends; nothing is stored. Returns 2
+// when the link did not open, else 0 with `undownloaded` set from the
+// lock's answer. When the lock answers with another status `undownloaded`
+// is true (what cannot be known is taken to be at stake) and that status is
+// returned. Throws std::runtime_error naming the file when the block did
+// not reach the exchange file.
+DeviceStatus CheckUndownloadedRecords(bool& undownloaded);
 
 // Copies every record of the working table that the backup table does not
 // hold yet, in one transaction; returns how many were new. Throws

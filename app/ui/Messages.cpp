@@ -49,12 +49,22 @@ void ShowNotice(const QString& title, const QString& message, const QString& but
 
 void ShowTip(const QString& message) { ShowNotice("Tip", message, "OK"); }
 
-bool AskYesNo(const QString& message, std::uint16_t width) {
+void ShowTranslatedTip(const QString& text) {
+  constexpr int kWidest = 520;
+  ShowMessageWindow(TranslateText("Tip", false), text, TranslateText("OK", false), kWidest);
+}
+
+bool AskYesNo(const QString& message, std::uint16_t width, TDefaultAnswer defaultAnswer) {
+  return AskTranslatedYesNo(TranslateText(message, true), width, defaultAnswer);
+}
+
+bool AskTranslatedYesNo(const QString& question, std::uint16_t width, TDefaultAnswer defaultAnswer) {
   if (width < 200) width = 200;
   NormalCursorWhileOpen cursor;
   TfrmMessageBox window(MessageOwner());
+  window.DefaultNo = defaultAnswer == TDefaultAnswer::No;
   window.setWindowTitle(TranslateText(window.windowTitle(), false));
-  window.Message = TranslateText(message, true);
+  window.Message = question;
   window.setFixedSize(width, window.height());
   for (const char* name : {"btnYes", "btnNo"}) {
     auto* button = window.findChild<QAbstractButton*>(name);

@@ -20,9 +20,22 @@ void ShowNotice(const QString& title, const QString& message, const QString& but
 // at start-up.
 void ShowTip(const QString& message);
 
+// A tip whose text the caller composed from texts it translated already
+// (with numbers between them): shown as it is, long lines wrapped.
+void ShowTranslatedTip(const QString& text);
+// Which button of a question the keyboard's Enter presses at first.
+enum class TDefaultAnswer { Yes, No };
+
 // A yes/no question in a window at least 200 pixels wide; true only when Yes
-// was pressed (the close box answers no).
-bool AskYesNo(const QString& message, std::uint16_t width = 200);
+// was pressed (the close box answers no). A question whose yes loses data
+// for good starts with the focus on No.
+bool AskYesNo(const QString& message, std::uint16_t width = 200,
+              TDefaultAnswer defaultAnswer = TDefaultAnswer::Yes);
+// The same for a question already in the interface language, joined from
+// translated pieces: shown as it is, since looking the joined text up again
+// would only find no entry and show it without its spaces.
+bool AskTranslatedYesNo(const QString& question, std::uint16_t width = 200,
+                        TDefaultAnswer defaultAnswer = TDefaultAnswer::Yes);
 
 // The fixed notices.
 void ShowRangeError();        // "range error"

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QTimer>
 #include <QTableView>
 #include <algorithm>
 #include <climits>
@@ -31,6 +32,7 @@ QString DisplayText(const db::Value& value, db::ColumnKind kind) {
 QueryTableModel::QueryTableModel(db::Query& query, QObject* parent)
     : QAbstractTableModel(parent), query_(query) {
   watcher_ = query_.AddChangeWatcher([this](db::Query::Change change) { OnQueryChange(change); });
+  StartShowing();
   Bind();
 }
 
@@ -94,30 +96,71 @@ void QueryTableModel::Bind() {
 }
 
 // The query has already changed when it tells Opened; it was closed before,
-// so the view held no rows that could have gone stale.
+// so the view held no rows that could have gone stale. A list opens with
+// the rows its query fetched first; when there are more, they are counted
+// once the view has shown those (ShowAllRows), so that a list of a million
+// rows shows its first rows at once.
 void QueryTableModel::OnQueryChange(db::Query::Change change) {
   switch (change) {
     case db::Query::Change::Closing:
       beginResetModel();
       break;
     case db::Query::Change::Closed:
+      ++generation_;
+      shownRows_ = 0;
       Bind();
       endResetModel();
       break;
     case db::Query::Change::Opened:
       beginResetModel();
+      StartShowing();
       Bind();
       endResetModel();
       break;
+    case db::Query::Change::RowsAppended:
+      ShowAllRows();
+      break;
     case db::Query::Change::RowMoved:
+      if (query_.CurrentRow() >= shownRows_) ShowAllRows();
       emit currentRowMoved(static_cast<int>(query_.CurrentRow()));
       break;
   }
 }
 
+void QueryTableModel::StartShowing() {
+  ++generation_;
+  shownRows_ = 0;
+  if (!query_.IsOpen()) return;
+  const auto known = query_.KnownRowCount();
+  shownRows_ = Clamped(known ? *known : query_.FetchedRowCount());
+  if (!known) QTimer::singleShot(0, this, [this, g = generation_] {
+    if (g == generation_) ShowAllRows();
+  });
+}
+
+int QueryTableModel::Clamped(std::int64_t rows) {
+  return static_cast<int>(std::min<std::int64_t>(rows, INT_MAX));
+}
+
+void QueryTableModel::ShowAllRows() {
+  if (!query_.IsOpen()) return;
+  int all = shownRows_;
+  try {
+    all = Clamped(query_.RowCount());
+  } catch (const db::Error&) {
+    // Counting failed (the engine's error while stepping): the rows already
+    // shown stay; the view shows what it can.
+    return;
+  }
+  if (all <= shownRows_) return;
+  beginInsertRows(QModelIndex(), shownRows_, all - 1);
+  shownRows_ = all;
+  endInsertRows();
+}
+
 int QueryTableModel::rowCount(const QModelIndex& parent) const {
   if (parent.isValid() || !query_.IsOpen()) return 0;
-  return static_cast<int>(std::min<std::int64_t>(query_.RowCount(), INT_MAX));
+  return shownRows_;
 }
 
 int QueryTableModel::columnCount(const QModelIndex& parent) const {

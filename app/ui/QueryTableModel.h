@@ -2,8 +2,10 @@
 // The model behind the grids: a table over a db::Query. Each grid column is
 // bound to one of the query's columns by name, without regard to case; a
 // binding whose field the query lacks shows empty cells. The model follows
-// the query (it resets when the query opens or closes) and asks it only for
-// the rows the view paints, so a list of a million rows opens at once.
+// the query (it resets when the query opens or closes, grows when rows are
+// appended) and asks it only for the rows the view paints; the rows of a
+// long list are counted only after its first rows are shown, so a list of a
+// million rows opens at once.
 //
 // The query must outlive the model. Titles are shown as given: the window
 // translates them.
@@ -69,6 +71,12 @@ class QueryTableModel : public QAbstractTableModel {
 
  private:
   void OnQueryChange(db::Query::Change change);
+  // The rows shown of a query just opened: those fetched, the rest once
+  // counted.
+  void StartShowing();
+  // Grows the rows shown to every row of the query (counting them).
+  void ShowAllRows();
+  static int Clamped(std::int64_t rows);
   void Bind();
   QString CellText(int row, int column) const;
 
@@ -76,6 +84,8 @@ class QueryTableModel : public QAbstractTableModel {
   int watcher_ = 0;
   std::vector<ColumnBinding> bindings_;
   std::vector<int> queryColumns_;  // per binding; -1 when the query lacks the field
+  int shownRows_ = 0;
+  int generation_ = 0;  // one per opening, so that a late count finds its own list
 };
 
 }  // namespace orvo

@@ -27,6 +27,11 @@ void TfrmMessageBox::FormShow() {
   Answer = false;
   ui->pMSG->SetCaption(Message);
   CentreOnOwner(this);
+  if (DefaultNo) {
+    ui->btnYes->setAutoDefault(false);
+    ui->btnNo->setDefault(true);
+    ui->btnNo->setFocus();
+  }
 }
 
 void TfrmMessageBox::btnYesClick() {

@@ -25,6 +25,8 @@ class TfrmMessageBox : public TForm<QDialog> {
   // only when Yes was pressed.
   QString Message;
   bool Answer = false;
+  // The focus and the Enter key on No rather than Yes.
+  bool DefaultNo = false;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

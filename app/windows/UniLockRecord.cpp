@@ -9,6 +9,7 @@
 #include "app/store/UniData.h"
 #include "app/store/UniRecord.h"
 #include "app/ui/LockFrame.h"
+#include "app/ui/Messages.h"
 #include "app/ui/QueryTableModel.h"
 #include "app/ui/ReportOutput.h"
 #include "app/ui/Translation.h"
@@ -25,6 +26,12 @@ constexpr const char* kTemplate = "lockrecord.fr3";
 constexpr int kWaitAfterClearMs = 5000;
 // The grid follows a download at most this often.
 constexpr qint64 kListRefreshMs = 100;
+
+constexpr const char* kClearQuestion = "clear every record in the lock?";
+constexpr const char* kClearUndownloadedQuestion =
+    "the lock holds records not yet downloaded, they will be lost. clear the lock anyway?";
+// The width of the program's long questions.
+constexpr std::uint16_t kQuestionWidth = 350;
 
 // Waits on the interface thread while the windows keep painting; the
 // operator's input waits until the time is over.
@@ -131,6 +138,7 @@ void TfrmLockRecord::btnDownloadClick() {
     SetPanel(2, TranslateText("complated"));
   });
   listShownAt_ = -1;
+  listedThrough_ = -1;  // the first block opens the list anew
   const TRecordDownloadResult result =
       DownloadRecords(first, upper, [this](const TRecordDownloadProgress& p) { ShowProgress(p); });
   if (!result.notStored && result.status != kStatusConnectionFailed)
@@ -149,7 +157,9 @@ void TfrmLockRecord::ShowProgress(const TRecordDownloadProgress& progress) {
   }
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
   if (progress.last || listShownAt_ < 0 || now - listShownAt_ >= kListRefreshMs) {
-    TRecord().OpenRecordList(Data().qryRecord, 0);
+    // Each block's new rows join the list; it is not opened and counted
+    // again after every block.
+    TRecord().ExtendRecordList(Data().qryRecord, listedThrough_);
     Data().qryRecord.Last();
     listShownAt_ = now;
   }
@@ -170,9 +180,23 @@ void TfrmLockRecord::ShowDownloadOutcome(const TRecordDownloadResult& result) {
     ShowStatusMessage(result.status);
 }
 
+// Erasing cannot be undone: the operator confirms it first, warned and with
+// No as the ready answer when the lock holds records that were never
+// downloaded.
 void TfrmLockRecord::btnClearRecordClick() {
   TBusy busy(*this);
   TLockFrame frame(OnLinkState);
+  bool undownloaded = true;
+  if (CheckUndownloadedRecords(undownloaded) == kStatusConnectionFailed) {
+    frame.RestoreCursor();
+    ShowConnectedFail();
+    return;
+  }
+  const bool confirmed =
+      undownloaded ? AskYesNo(kClearUndownloadedQuestion, kQuestionWidth, TDefaultAnswer::No)
+                   : AskYesNo(kClearQuestion, kQuestionWidth);
+  if (!confirmed) return;
+
   TRecord r;
   const DeviceStatus status = r.ClearLockRecords();
   frame.RestoreCursor();

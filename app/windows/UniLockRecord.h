@@ -56,6 +56,7 @@ class TfrmLockRecord : public TForm<QWidget> {
   QLabel* panels_[3] = {};
   int watcher_ = 0;
   qint64 listShownAt_ = -1;  // when the grid last followed a download (ms)
+  std::int64_t listedThrough_ = -1;  // the last working-table row id listed
 };
 
 }  // namespace orvo

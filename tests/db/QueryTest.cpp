@@ -149,14 +149,44 @@ TEST_F(QueryTest, ValuesComeBackExactlyAcrossManyRows) {
 
 TEST_F(QueryTest, FetchesRowsOnlyAsTheyAreAskedFor) {
   auto q = OpenQuery(Numbers(1000000));
+  // Opening fetches the first step of rows only, and counts nothing.
+  EXPECT_LE(q->FetchedRowCount(), 256);
+  EXPECT_EQ(q->KnownRowCount(), std::nullopt);
+  EXPECT_TRUE(q->HasRows());
   EXPECT_EQ(q->RowCount(), 1000000);
-  EXPECT_EQ(q->FetchedRowCount(), 0);
+  EXPECT_LE(q->FetchedRowCount(), 256);
   EXPECT_EQ(q->At(9, 0).AsInteger(), 10);
   EXPECT_GE(q->FetchedRowCount(), 10);
   EXPECT_LE(q->FetchedRowCount(), 1000);
   EXPECT_EQ(q->At(2, 0).AsInteger(), 3);  // rows already held are read again
   EXPECT_EQ(q->At(999999, 0).AsInteger(), 1000000);
   EXPECT_EQ(q->FetchedRowCount(), 1000000);
+}
+
+TEST_F(QueryTest, AListGrowsByTheRowsAppendedWithoutCountingAgain) {
+  auto q = OpenQuery("select id, name from people where id < 3 order by id");
+  std::vector<Query::Change> changes;
+  q->AddChangeWatcher([&](Query::Change c) { changes.push_back(c); });
+  connection_->Execute("insert into people(id, name) values (4, 'Di'), (5, 'Ed')");
+  q->AppendRows("select id, name from people where id >= 4 order by id");
+  EXPECT_EQ(q->RowCount(), 4);
+  EXPECT_EQ(q->At(3, 1).AsText(), "Ed");
+  EXPECT_EQ(q->At(1, 1).AsText(), "Bob");  // the list's own rows first
+  EXPECT_EQ(changes, std::vector<Query::Change>{Query::Change::RowsAppended});
+  EXPECT_EQ(q->FirstLine(), "select id, name from people where id < 3 order by id");
+
+  q->AppendRows("select id, name from people where id > 99");  // nothing to add: nothing told
+  EXPECT_EQ(changes.size(), 1u);
+  EXPECT_THROW(q->AppendRows("select id from people"), Error);  // other columns
+  EXPECT_THROW(q->AppendRows("select id, name from people; delete from people"), Error);
+  EXPECT_EQ(OpenQuery("select count(*) from people")->At(0, 0).AsInteger(), 5);
+
+  // An empty list that grows gets its first row as the current one.
+  auto empty = OpenQuery("select id, name from people where id > 99");
+  EXPECT_TRUE(empty->Eof());
+  empty->AppendRows("select id, name from people where id = 5");
+  EXPECT_EQ(empty->CurrentRow(), 0);
+  EXPECT_EQ(empty->Field("name").AsText(), "Ed");
 }
 
 TEST_F(QueryTest, AcceptsAClosingSemicolonAndComment) {

@@ -3,7 +3,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <cstdlib>
@@ -51,18 +55,92 @@ TEST_F(HCommTest, OpenFailsWithoutCrashing) {
     const char* name;
     std::uint8_t port;
     std::int32_t baud;
+    int error;  // what HOpenError tells
   } cases[] = {
-      {"port 0", 0, 19200},
-      {"missing device", 2, 19200},
-      {"not a terminal", 3, 19200},
-      {"baud rate termios does not know", 1, 12345},
-      {"negative baud rate", 1, -9600},
+      {"port 0", 0, 19200, EINVAL},
+      {"missing device", 2, 19200, ENOENT},
+      {"not a terminal", 3, 19200, ENOTTY},
+      {"baud rate termios does not know", 1, 12345, EINVAL},
+      {"negative baud rate", 1, -9600, EINVAL},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(HOpenComm(c.port, c.baud) & 0xFF, 0);
+    EXPECT_EQ(HOpenError(), c.error);
   }
-  for (std::int32_t baud : {9600, 19200, 38400, 115200}) EXPECT_NE(HOpenComm(1, baud) & 0xFF, 0) << baud;
+  for (std::int32_t baud : {9600, 19200, 38400, 115200}) {
+    EXPECT_NE(HOpenComm(1, baud) & 0xFF, 0) << baud;
+    EXPECT_EQ(HOpenError(), 0);
+  }
+}
+
+// Two programs on one line would take each other's replies: while one holds
+// the port, another process that opens it is refused and told so, and the
+// first goes on as if nothing happened. Once the first lets go, the port is
+// free again.
+TEST_F(HCommTest, ASecondProgramIsRefusedWhileTheFirstHoldsThePort) {
+  int go[2];
+  int result[2];
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(result), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The second program: it opens the port each time the first says so
+    // and reports what it got, until the first hangs up.
+    close(go[1]);
+    close(result[0]);
+    for (char step; read(go[0], &step, 1) == 1;) {
+      const std::int32_t opened = HOpenComm(1, 19200) & 0xFF;
+      const std::int32_t answer[2] = {opened, HOpenError()};
+      HCloseComm();
+      if (write(result[1], answer, sizeof answer) != sizeof answer) _exit(1);
+    }
+    _exit(0);
+  }
+  close(go[0]);
+  close(result[1]);
+  auto secondOpens = [&] {
+    std::int32_t answer[2] = {-1, -1};
+    EXPECT_EQ(write(go[1], "o", 1), 1);
+    EXPECT_EQ(read(result[0], answer, sizeof answer), static_cast<ssize_t>(sizeof answer));
+    return std::pair(answer[0], answer[1]);
+  };
+
+  // A program that opens the terminal without this library meets its
+  // exclusive mode (root alone may pass it). The mode must go with the
+  // port: a descriptor that stays open on the terminal, as a simulated
+  // lock keeps one, would otherwise keep it exclusive for good.
+  const int other = open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  auto exclusive = [&] {
+    int on = -1;
+    EXPECT_EQ(ioctl(other, TIOCGEXCL, &on), 0);
+    return on;
+  };
+  EXPECT_EQ(exclusive(), 0);
+
+  ASSERT_NE(HOpenComm(1, 19200) & 0xFF, 0);
+  EXPECT_EQ(exclusive(), 1);
+  EXPECT_EQ(secondOpens(), std::pair(0, EBUSY));
+
+  // The first still has the line to itself, both ways.
+  const std::uint8_t frame[] = {0xF6, 0x01, 0x87, 0, 0, 0, 0x86, 0xF6};
+  EXPECT_EQ(HSendData(frame, 8, 500), 8);
+  EXPECT_EQ(pty.ReadMaster(8, std::chrono::seconds(2)), std::vector<std::uint8_t>(frame, frame + 8));
+  pty.WriteMaster({0xF6, 0x01, 0xC7});
+  std::int32_t count = 0;
+  EXPECT_EQ(Read(3, count), (std::vector<std::uint8_t>{0xF6, 0x01, 0xC7}));
+
+  HCloseComm();
+  EXPECT_EQ(exclusive(), 0);
+  EXPECT_EQ(secondOpens(), std::pair(1, 0)) << "the port is free once the first closed it";
+  close(other);
+  close(go[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  close(result[0]);
 }
 
 TEST_F(HCommTest, EveryByteValuePassesUnchangedBothWays) {

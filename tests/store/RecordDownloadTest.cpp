@@ -40,6 +40,32 @@ TEST_F(RecordDownloadTest, BlocksComeOverOneLinkWithProgressAfterEach) {
   EXPECT_EQ(Records("ORVO_RECORD").size(), 60u);
 }
 
+TEST_F(RecordDownloadTest, TheListKeepsUpWithTheBlocksWithoutOpeningAgain) {
+  data->ExecuteSQL("insert into ORVO_USERINFO(userId, userName, realName) values (1, 18, 'O''Neil')");
+  Insert(1, 17, "2024-03-04 08:00:00", 1);
+  std::int64_t listed = -1;
+  TRecord().ExtendRecordList(data->qryRecord, listed);  // opened anew
+  EXPECT_EQ(data->qryRecord.RowCount(), 1);
+  int opened = 0;
+  data->qryRecord.AddChangeWatcher([&](db::Query::Change c) { opened += c == db::Query::Change::Opened; });
+  Insert(2, 18, "2024-03-04 08:01:00", 2);
+  Insert(3, 19, "2024-03-04 08:02:00", 3);
+  TRecord().ExtendRecordList(data->qryRecord, listed);
+  TRecord().ExtendRecordList(data->qryRecord, listed);  // nothing new
+  EXPECT_EQ(opened, 0);
+  ASSERT_EQ(data->qryRecord.RowCount(), 3);
+  data->qryRecord.Last();
+  EXPECT_EQ(data->qryRecord.Field("recordNo").AsInteger(), 3);
+  data->qryRecord.SetCurrentRow(1);
+  EXPECT_EQ(data->qryRecord.Field("realname").AsText(), "O'Neil");
+  // The list opened anew holds the same rows in the same order.
+  const std::string statement = data->qryRecord.FirstLine();
+  EXPECT_EQ(Rows(statement), (std::vector<std::string>{
+                                 "1 | 17 |  |  | 2024-03-04 08:00:00 | 密码",
+                                 "2 | 18 | O'Neil |  | 2024-03-04 08:01:00 | IC卡",
+                                 "3 | 19 |  |  | 2024-03-04 08:02:00 | 指纹"}));
+}
+
 TEST_F(RecordDownloadTest, ALinkThatDoesNotOpenEmptiesTheTableAndRemembersNothing) {
   Insert(1, 2, "2024-03-04 08:00:00", 1);
   Lock().answers = false;

@@ -144,6 +144,16 @@ TEST_F(QueryTableModelTest, FollowsItsQuery) {
   query_->Close();
   EXPECT_EQ(model.rowCount(), 0);
   EXPECT_EQ(resets, 4);  // open, reopen (close + open), close
+
+  // Rows appended to the list are inserted, without a reset.
+  Open("select id, name from people where id < 3 order by id");
+  int inserted = 0;
+  QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                   [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+  query_->AppendRows("select id, name from people where id = 3");
+  EXPECT_EQ(model.rowCount(), 3);
+  EXPECT_EQ(inserted, 1);
+  EXPECT_EQ(resets, 5);
 }
 
 TEST_F(QueryTableModelTest, KeepsTheViewsRowAndTheQuerysRowTogether) {
@@ -178,7 +188,10 @@ TEST_F(QueryTableModelTest, OpensAMillionRowsWithoutFetchingThemAll) {
   view.setModel(&model);
   view.resize(400, 300);
   view.show();
-  view.grab();  // paints the rows in sight
+  view.grab();  // paints the first rows, before anything is counted
+  EXPECT_GT(model.rowCount(), 0);
+  EXPECT_EQ(query_->KnownRowCount(), std::nullopt);
+  QApplication::processEvents();  // then the rows are counted
   EXPECT_EQ(model.rowCount(), 1000000);
   EXPECT_GT(query_->FetchedRowCount(), 0);
   EXPECT_LE(query_->FetchedRowCount(), 1000);

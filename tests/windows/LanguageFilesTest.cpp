@@ -6,6 +6,8 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
 
 #include <fstream>
 #include <functional>
@@ -16,9 +18,17 @@
 #include "app/main/UniMain.h"
 #include "app/windows/UniSystemSetting.h"
 #include "app/windows/UniLockRecord.h"
+#include "app/windows/UniUserAdd.h"
+#include "app/windows/UniUserEdit.h"
+#include "app/windows/UniUserManage.h"
+#include "app/windows/UniPeriodQuery.h"
+#include "app/windows/UniPeriodSetting.h"
+#include "app/windows/UniPeriodSetting2.h"
+#include "app/windows/UniPeriodSetting3.h"
 #include "tests/support/LockedProgram.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NoticeLog.h"
+#include "tests/support/ScriptedLock.h"
 
 namespace orvo {
 namespace {
@@ -70,6 +80,79 @@ void SystemSettingErrors() {
   w.findChild<QPushButton*>("btnSetPort")->click();  // no baud rate: the error's text
 }
 
+// The two questions before the lock is cleared: with records never
+// downloaded, and with none at stake.
+void LockRecordClearQuestions() {
+  test::NoticeLog notices;
+  TfrmLockRecord w;
+  w.show();
+  auto* clear = w.findChild<QPushButton*>("btnClearRecord");
+  ConfigFile->WriteLastRecord(MachineId, 0);
+  clear->click();
+  ConfigFile->WriteLastRecord(MachineId, 1000);
+  clear->click();
+}
+
+// The User Manage window and what its handlers say: a download, the last
+// administrator kept, the lock's refusal of a delete, Clear DB.
+void UserManageTexts() {
+  test::NoticeLog notices;
+  TfrmUserManage w;
+  w.show();
+  auto click = [&w](const char* button) { w.findChild<QPushButton*>(button)->click(); };
+  click("btnDownload");  // the simulated lock has no users
+  Data().ExecuteSQL(
+      "insert into ORVO_USERINFO(userId,userName,realName,thetime,userType,limited) "
+      "values(1,1,'N',1,1,0),(2,2,'N',1,1,2)");
+  click("btnQuery");
+  test::ScriptedLockInGate gate;
+  gate.Lock().userBlocks = {{0, {{"2", "2", "1"}}}, {0}, {0}, {0}};
+  click("btnDelete");  // user 1 beside a senior administrator only
+  Data().qryUser.SetCurrentRow(1);
+  gate.Lock().deleteRegAnswers = {kStatusNoUser};
+  click("btnDelete");  // the lock does not know user 2
+  click("btnClear");
+}
+
+// The Add User dialog, saving a number the table holds.
+void UserAddTexts() {
+  Data().ExecuteSQL("insert into ORVO_USERINFO(userId,userName,realName,thetime,userType,limited) "
+                    "values(7,7,'N',1,1,0)");
+  test::NoticeLog notices;
+  test::ModalAnswer answer([](QWidget* dialog) {
+    dialog->findChild<QSpinBox*>("eUserid")->setValue(7);
+    dialog->findChild<QPushButton*>("btnSave")->click();
+  });
+  TfrmUserAdd w;
+  w.exec();
+}
+
+// A download stopped after its first id: the progress texts.
+void PeriodQueryTexts() {
+  test::NoticeLog notices;
+  TfrmPeriodQuery w;
+  w.show();
+  w.findChild<QSpinBox*>("eMinNo")->setValue(1);
+  w.findChild<QSpinBox*>("eMaxNo")->setValue(3);
+  QTimer stopper;
+  QObject::connect(&stopper, &QTimer::timeout, [&] {
+    if (w.IsBusy()) w.findChild<QPushButton*>("btnStop")->click();
+  });
+  stopper.start(5);
+  w.findChild<QPushButton*>("btnQuery")->click();
+}
+
+// Marking a user the lock does not know and writing to it: the marks and
+// the batch write's outcome.
+void PeriodSettingTexts() {
+  Data().ExecuteSQL("insert into ORVO_PERIOD(userId) values(5)");
+  test::NoticeLog notices;
+  TfrmPeriodSetting w;
+  w.show();
+  w.findChild<QPushButton*>("btnSelect")->click();
+  w.findChild<QPushButton*>("btnSetting")->click();
+}
+
 struct Scene {
   const char* name;
   std::function<void()> show;
@@ -82,6 +165,14 @@ const Scene kScenes[] = {
     {"System Setting errors", SystemSettingErrors},
     {"Language", ShowDialog<TfrmLanguage>},
     {"Lock Record", ShowChild<TfrmLockRecord>},
+    {"Lock Record clear questions", LockRecordClearQuestions},
+    {"User Manage", UserManageTexts},
+    {"Add User", UserAddTexts},
+    {"User Edit", ShowDialog<TfrmUserEdit>},
+    {"Period Query", PeriodQueryTexts},
+    {"Period Setting", PeriodSettingTexts},
+    {"Period Setting 2", ShowDialog<TfrmPeriodSetting2>},
+    {"Period Setting 3", ShowChild<TfrmPeriodSetting3>},
 };
 
 TEST(LanguageFilesTest, EveryTextShownHasAnEntryInBothFiles) {

@@ -15,13 +15,20 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <set>
 
 #include "app/main/UniMain.h"
 #include "app/ui/widgets/TCaptionPanel.h"
+#include "app/store/LockGate.h"
 #include "app/store/UniRecord.h"
 #include "tests/support/LockedProgram.h"
+#include "tests/support/ModalAnswer.h"
 #include "tests/support/NoticeLog.h"
 
 namespace orvo {
@@ -76,7 +83,8 @@ class LockRecordWindowTest : public ::testing::Test {
   std::vector<bool> linkStates;
 };
 
-// What the window showed each time the list opened during a download.
+// What the window showed each time the list opened or grew during a
+// download.
 struct ListStep {
   std::int64_t rows;
   QString panel0;
@@ -96,7 +104,7 @@ TEST_F(LockRecordWindowTest, AllRecordsComeInBlocksWhileTheWindowShowsThemGrow) 
   std::vector<ListStep> steps;
   db::Query& list = program->data->qryRecord;
   const int watcher = list.AddChangeWatcher([&](db::Query::Change change) {
-    if (change != db::Query::Change::Opened) return;
+    if (change != db::Query::Change::Opened && change != db::Query::Change::RowsAppended) return;
     bool enabled = false;
     for (const char* b : {"btnDownload", "btnClearRecord", "btnPrint", "btnExport"}) enabled |= Enabled(b);
     steps.push_back({list.RowCount(), window->PanelText(0), window->PanelText(2), enabled});
@@ -211,6 +219,25 @@ TEST_F(LockRecordWindowTest, ALockThatDoesNotAnswerAtAllIsReportedDown) {
   EXPECT_EQ(linkStates, (std::vector<bool>{false, false}));
 }
 
+// Another program holding the serial port (its lock on the device, as
+// every copy of the program and orvo-cli takes one): the link does not open,
+// which the window reports as for a lock that does not answer; the reason
+// stays with the lock gate.
+TEST_F(LockRecordWindowTest, APortHeldByAnotherProgramIsConnectedFail) {
+  Start({"--records", "60"});
+  const int other = open(program->sim.PtyPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(Download(), QStringList{"connected fail"});
+  EXPECT_EQ(LockGate().LastPortError(), EBUSY);
+  EXPECT_EQ(LastRecord(), "");
+  close(other);
+
+  EXPECT_EQ(Download(), QStringList{"success"});
+  EXPECT_EQ(LockGate().LastPortError(), 0);
+  EXPECT_EQ(linkStates, (std::vector<bool>{false, true}));
+}
+
 TEST_F(LockRecordWindowTest, ARecordTheDatabaseRefusesMakesTheDownloadFailWithoutBackup) {
   Start({"--records", "60"});
   ASSERT_TRUE(program->data->ExecuteSQL(
@@ -237,13 +264,52 @@ TEST_F(LockRecordWindowTest, AnExchangeFileErrorEndsTheDownloadAndTheWindowStays
   EXPECT_EQ(linkStates, std::vector<bool>{true});
 }
 
+const QString kClearQuestion = "?clear every record in the lock?";
+const QString kUndownloadedQuestion =
+    "?the lock holds records not yet downloaded, they will be lost. clear the lock anyway?";
+
+// Erasing the lock used to take every record at one click, also those never
+// downloaded. Now it asks; while records are at stake the question says so
+// and No is the ready answer.
+TEST_F(LockRecordWindowTest, ClearLockWarnsOfRecordsNotYetDownloadedAndNoKeepsThem) {
+  Start({"--records", "60"});
+  bool focusOnNo = false;
+  test::ModalAnswer answer([&](QWidget* question) {
+    auto* no = question->findChild<QPushButton*>("btnNo");
+    focusOnNo = question->focusWidget() == no && no->isDefault();
+    no->click();
+  });
+  Find("btnClearRecord")->click();
+  EXPECT_TRUE(answer.Answered());
+  EXPECT_TRUE(focusOnNo);
+  EXPECT_EQ(Download(), QStringList{"success"});
+  EXPECT_EQ(Count("ORVO_RECORD"), 60) << "the lock kept its records";
+
+  // A download from the remembered number would bring none of them: the
+  // plain question, answered No, erases nothing either.
+  {
+    test::NoticeLog notices;
+    Find("btnClearRecord")->click();
+    EXPECT_EQ(notices.Messages(), QStringList{kClearQuestion});
+  }
+  EXPECT_EQ(Download(), QStringList{"success"});
+  EXPECT_EQ(Count("ORVO_RECORD"), 60);
+
+  // Records that came after the last download are at stake again.
+  program->folder.WriteFile("Orvo.ini", "[lockrc]\n1=31\n");
+  test::NoticeLog notices;
+  Find("btnClearRecord")->click();
+  EXPECT_EQ(notices.Messages(), QStringList{kUndownloadedQuestion});
+  EXPECT_EQ(linkStates, (std::vector<bool>{true, true, true, true, true}));
+}
+
 TEST_F(LockRecordWindowTest, ClearLockEmptiesTheLockAndTheListButNotTheBackup) {
   Start({"--records", "60"});
   Download();
   {
-    test::NoticeLog notices;
+    test::NoticeLog notices(true);
     Find("btnClearRecord")->click();
-    EXPECT_EQ(notices.Messages(), QStringList{"success"});
+    EXPECT_EQ(notices.Messages(), (QStringList{kClearQuestion, "success"}));
   }
   EXPECT_EQ(Count("ORVO_RECORD"), 0);
   EXPECT_EQ(window->PanelText(0), "records: 0");

@@ -1,0 +1,39 @@
+#pragma once
+// The user download: every present mark cleared, then block after block of
+// the lock's users read over one link and marked present (those the table
+// lacks added unnamed), until more users than the limit are stored, a block
+// stores no user, or the lock answers a status other than 0. A window starts
+// it and shows its progress and outcome.
+
+#include <cstdint>
+#include <functional>
+
+#include "app/store/DeviceStatus.h"
+
+namespace orvo {
+
+struct TUserDownloadProgress {
+  int stored = 0;          // users stored so far
+  std::uint16_t next = 0;  // where the next request starts
+  bool last = false;       // no further block follows
+};
+using TUserProgressProc = std::function<void(const TUserDownloadProgress&)>;
+
+struct TUserDownloadResult {
+  // The outcome: 0 when users were stored (whatever status ended the
+  // blocks), except 8 when the lock fell silent, as the list may then lack
+  // users; 0 as well when the lock answered success without a user; 2 when
+  // the link did not open; otherwise the lock's status.
+  DeviceStatus status = kStatusSuccess;
+  int stored = 0;  // users stored (and marked present)
+  int blocks = 0;  // blocks read that stored users
+};
+
+// Downloads the users of the lock at MachineId, at most limit + 1 of them
+// (the user that passes the limit is stored, then the download stops).
+// An error reading a block (an exchange file that did not come, a value
+// that is not valid) ends the download and is raised; the users stored
+// before stay.
+TUserDownloadResult DownloadUsers(std::uint16_t limit, const TUserProgressProc& onProgress = {});
+
+}  // namespace orvo

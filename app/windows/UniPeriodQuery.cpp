@@ -1,0 +1,160 @@
+#include "app/windows/UniPeriodQuery.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+
+#include "app/store/LockTypes.h"
+#include "app/store/Settings.h"
+#include "app/store/UniData.h"
+#include "app/ui/LockFrame.h"
+#include "app/ui/QueryTableModel.h"
+#include "app/ui/Translation.h"
+#include "app/windows/PeriodControls.h"
+#include "app/windows/UniPeriodSetting.h"
+#include "app/windows/UniPeriodSetting2.h"
+#include "ui_UniPeriodQuery.h"
+
+namespace orvo {
+namespace {
+
+// The grid follows a download at most this often.
+constexpr qint64 kListRefreshMs = 250;
+
+}  // namespace
+
+TfrmPeriodQuery::TfrmPeriodQuery(QWidget* parent)
+    : TForm(parent), ui(new Ui::TfrmPeriodQuery), qryPeriod(Data().NewQuery()) {
+  ui->setupUi(this);
+  ui->pbQuery->setVisible(false);
+
+  DataSource1 = std::make_unique<QueryTableModel>(*qryPeriod);
+  DataSource1->setObjectName(QStringLiteral("DataSource1"));
+  DataSource1->SetBindings({{"userId", "", 50},
+                            {"realname", "name", 80},
+                            {"usersex", "sex", 50},
+                            {"period1", "", 100},
+                            {"period2", "", 100},
+                            {"period3", "", 100}});
+  DataSource1->ShowIn(*ui->dbgPeriod);
+  watcher_ = qryPeriod->AddWatcher([this] { RunHandler([this] { DataSource1DataChange(); }); });
+
+  connect(ui->btnQuery, &QPushButton::clicked, this, Handler(this, &TfrmPeriodQuery::btnQueryClick));
+  connect(ui->btnStop, &QPushButton::clicked, this, Handler(this, &TfrmPeriodQuery::btnStopClick));
+  connect(ui->btnAll, &QPushButton::clicked, this, Handler(this, &TfrmPeriodQuery::btnAllClick));
+  connect(ui->btnSetting, &QPushButton::clicked, this, Handler(this, &TfrmPeriodQuery::btnSettingClick));
+}
+
+TfrmPeriodQuery::~TfrmPeriodQuery() { qryPeriod->RemoveWatcher(watcher_); }
+
+void TfrmPeriodQuery::FormShow() {
+  TranslateForm(this);
+  DataSource1->FitColumns(*ui->dbgPeriod);
+  FitPeriodColumns(*ui->dbgPeriod, 3);
+  if (LockType == kLockType3486) {
+    ui->eMinNo->setValue(41);
+    ui->eMaxNo->setValue(60);
+  }
+}
+
+void TfrmPeriodQuery::FormClose() {}  // the window frees itself
+
+// A close while a download runs stops it; the window closes once the
+// download is over.
+void TfrmPeriodQuery::closeEvent(QCloseEvent* event) {
+  if (IsBusy()) stopAsked_ = true;
+  TForm::closeEvent(event);
+}
+
+void TfrmPeriodQuery::DataSource1DataChange() {
+  ui->btnSetting->setEnabled(!IsBusy() && qryPeriod->IsOpen() && qryPeriod->RowCount() > 0);
+}
+
+void TfrmPeriodQuery::BusyChanged(bool busy) {
+  for (QWidget* w : {static_cast<QWidget*>(ui->btnQuery), static_cast<QWidget*>(ui->btnAll),
+                     static_cast<QWidget*>(ui->eMinNo), static_cast<QWidget*>(ui->eMaxNo)})
+    w->setEnabled(!busy);
+  ui->btnStop->setEnabled(busy);
+  DataSource1DataChange();
+}
+
+void TfrmPeriodQuery::btnQueryClick() {
+  const int first = ui->eMinNo->value();
+  const int last = ui->eMaxNo->value();
+  if (first > last) {
+    ShowRangeError();
+    ui->eMinNo->setFocus();
+    return;
+  }
+
+  TBusy busy(*this);
+  TLockFrame frame(OnLinkState);
+  // The operator may stop the download: the pointer stays one that clicks.
+  QApplication::changeOverrideCursor(Qt::BusyCursor);
+  stopAsked_ = false;
+  listedFound_ = 0;
+  listShownAt_ = -1;
+  ui->pbQuery->setRange(0, last - first + 1);
+  ui->pbQuery->setValue(0);
+  ui->pbQuery->setVisible(true);
+  Finally hideBar([this] { ui->pbQuery->setVisible(false); });
+  ShowProgress({static_cast<std::uint16_t>(first), 0, last - first + 1, 0});
+
+  const DeviceStatus status =
+      TPeriod().DownloadRange(*qryPeriod, static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(last),
+                              [this](const TPeriodDownloadProgress& p) { return ShowProgress(p); });
+  ui->pbQuery->setVisible(false);
+  if (stopAsked_) ui->lblProgress->setText(TranslateText("stopped", true) + "; " + ui->lblProgress->text());
+  ShowStatusMessage(status);
+}
+
+// Shows how far the download is and lets the interface paint and take the
+// Stop button; the grid follows when rows came, as often as it is worth
+// seeing. Whether the download goes on.
+bool TfrmPeriodQuery::ShowProgress(const TPeriodDownloadProgress& progress) {
+  ui->pbQuery->setValue(progress.done);
+  ui->lblProgress->setText(TranslateText("ids read", true) + ": " + QString::number(progress.done) + " / " +
+                           QString::number(progress.total) + "; " + TranslateText("found", true) + ": " +
+                           QString::number(progress.found));
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  if (progress.found > listedFound_ && (listShownAt_ < 0 || now - listShownAt_ >= kListRefreshMs)) {
+    TPeriod().Query("", *qryPeriod);
+    qryPeriod->Last();
+    listedFound_ = progress.found;
+    listShownAt_ = now;
+  }
+  QApplication::processEvents();
+  return !stopAsked_;
+}
+
+void TfrmPeriodQuery::btnStopClick() { stopAsked_ = true; }
+
+void TfrmPeriodQuery::btnAllClick() {
+  bool written = false;
+  {
+    TfrmPeriodSetting2 dialog(this);
+    dialog.OnLinkState = OnLinkState;
+    dialog.exec();
+    written = dialog.Written;
+  }
+  if (written) AskToRefresh();
+}
+
+void TfrmPeriodQuery::btnSettingClick() {
+  bool written = false;
+  {
+    TfrmPeriodSetting dialog(this);
+    dialog.OnLinkState = OnLinkState;
+    dialog.exec();
+    written = dialog.Written;
+  }
+  if (written) AskToRefresh();
+}
+
+// The list shows what the lock held before the write.
+void TfrmPeriodQuery::AskToRefresh() {
+  ShowTip("refresh the Periods");
+  ui->btnQuery->setFocus();
+}
+
+}  // namespace orvo

@@ -1,0 +1,58 @@
+#pragma once
+// The Period Query window: downloads the periods of a range of user ids from
+// the lock and lists them, and opens the two period setting dialogs (the
+// marked users, the whole lock). A long range shows its progress and can
+// be stopped; the rows read until then stay listed.
+
+#include <QWidget>
+
+#include <memory>
+
+#include "app/store/UniPeriod.h"
+#include "app/ui/TForm.h"
+
+namespace Ui {
+class TfrmPeriodQuery;
+}
+
+namespace orvo {
+
+class QueryTableModel;
+
+class TfrmPeriodQuery : public TForm<QWidget> {
+  Q_OBJECT
+
+ public:
+  explicit TfrmPeriodQuery(QWidget* parent = nullptr);
+  ~TfrmPeriodQuery() override;
+
+  // Set by the main window: told after each lock operation whether the
+  // link to the lock opened; handed on to the setting dialogs.
+  TLinkStateProc OnLinkState;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void FormShow() override;
+  void FormClose() override;
+  void BusyChanged(bool busy) override;
+  void btnQueryClick();
+  void btnStopClick();
+  void btnAllClick();
+  void btnSettingClick();
+  void DataSource1DataChange();
+
+  bool ShowProgress(const TPeriodDownloadProgress& progress);
+  void AskToRefresh();
+
+  std::unique_ptr<Ui::TfrmPeriodQuery> ui;
+  std::unique_ptr<db::Query> qryPeriod;
+  std::unique_ptr<QueryTableModel> DataSource1;  // goes before the query it shows
+  int watcher_ = 0;
+  bool stopAsked_ = false;
+  int listedFound_ = 0;       // rows the grid showed during the download
+  qint64 listShownAt_ = -1;   // when the grid last followed the download (ms)
+};
+
+}  // namespace orvo

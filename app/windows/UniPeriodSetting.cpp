@@ -1,0 +1,177 @@
+#include "app/windows/UniPeriodSetting.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "app/store/UniData.h"
+#include "app/store/UniPeriod.h"
+#include "app/ui/LockFrame.h"
+#include "app/ui/MessageWindows.h"
+#include "app/ui/QueryTableModel.h"
+#include "app/ui/Translation.h"
+#include "app/windows/PeriodControls.h"
+#include "ui_UniPeriodSetting.h"
+
+namespace orvo {
+namespace {
+
+// The wait cursor while a step runs, restored on every way out.
+class TWaitCursor {
+ public:
+  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+bool HasRows(const db::Query& q) { return q.IsOpen() && q.RowCount() > 0; }
+
+// The user id of a list's current row.
+std::uint16_t CurrentUserId(const db::Query& q) {
+  return static_cast<std::uint16_t>(q.Field("userid").AsInteger());
+}
+
+// The users a batch write did not reach, by reason: each reason once, with
+// the ids it stopped.
+QString NotWrittenText(const std::map<DeviceStatus, std::vector<std::uint16_t>>& failed) {
+  QString text = TranslateText("not written", true) + ":";
+  for (const auto& [status, ids] : failed) {
+    QStringList numbers;
+    for (const std::uint16_t id : ids) numbers << QString::number(id);
+    text += "\n" + numbers.join(", ") + ": " + TranslateText(StatusText(status), true);
+  }
+  return text;
+}
+
+}  // namespace
+
+TfrmPeriodSetting::TfrmPeriodSetting(QWidget* parent)
+    : TForm(parent), ui(new Ui::TfrmPeriodSetting), qryPeriod(Data().NewQuery()), qrySelected(Data().NewQuery()) {
+  ui->setupUi(this);
+
+  DataSource1 = std::make_unique<QueryTableModel>(*qryPeriod);
+  DataSource1->setObjectName(QStringLiteral("DataSource1"));
+  DataSource1->SetBindings({{"userId", "", 50},
+                            {"realname", "name", 70},
+                            {"usersex", "sex", 50},
+                            {"period1", "", 100},
+                            {"period2", "", 100},
+                            {"period3", "", 100}});
+  DataSource1->ShowIn(*ui->DBGrid1);
+  DataSource2 = std::make_unique<QueryTableModel>(*qrySelected);
+  DataSource2->setObjectName(QStringLiteral("DataSource2"));
+  DataSource2->SetBindings({{"userId", "", 50}, {"realname", "name", 70}, {"usersex", "sex", 50}});
+  DataSource2->ShowIn(*ui->dbgPeriod);
+  watcher1_ = qryPeriod->AddWatcher([this] { RunHandler([this] { DataSource1DataChange(); }); });
+  watcher2_ = qrySelected->AddWatcher([this] { RunHandler([this] { DataSource2DataChange(); }); });
+
+  connect(ui->btnSelect, &QPushButton::clicked, this, Handler(this, &TfrmPeriodSetting::btnSelectClick));
+  connect(ui->btnUnSelect, &QPushButton::clicked, this, Handler(this, &TfrmPeriodSetting::btnUnSelectClick));
+  connect(ui->btnUnSelectAll, &QPushButton::clicked, this,
+          Handler(this, &TfrmPeriodSetting::btnUnSelectAllClick));
+  connect(ui->btnSetting, &QPushButton::clicked, this, Handler(this, &TfrmPeriodSetting::btnSettingClick));
+}
+
+TfrmPeriodSetting::~TfrmPeriodSetting() {
+  qryPeriod->RemoveWatcher(watcher1_);
+  qrySelected->RemoveWatcher(watcher2_);
+}
+
+// Every showing starts without marks.
+void TfrmPeriodSetting::FormShow() {
+  TPeriod().UnselectAll();
+  TPeriod().Query("", *qryPeriod);
+  TranslateForm(this);
+  DataSource1->FitColumns(*ui->DBGrid1);
+  FitPeriodColumns(*ui->DBGrid1, 3);
+  DataSource2->FitColumns(*ui->dbgPeriod);
+  // Both lists show every column: the dialog grows to hold them.
+  ui->DBGrid1->setMinimumWidth(ColumnsWidth(*ui->DBGrid1));
+  ui->dbgPeriod->setMinimumWidth(ColumnsWidth(*ui->dbgPeriod));
+  resize(std::max(width(), sizeHint().width()), height());
+  CentreOnOwner(this);
+  Written = false;
+  DataSource1DataChange();
+  DataSource2DataChange();
+}
+
+void TfrmPeriodSetting::FormClose() {}  // the opener frees the dialog
+
+void TfrmPeriodSetting::DataSource1DataChange() { ui->btnSelect->setEnabled(HasRows(*qryPeriod)); }
+
+void TfrmPeriodSetting::DataSource2DataChange() {
+  const bool marked = HasRows(*qrySelected);
+  ui->btnUnSelect->setEnabled(marked);
+  ui->btnUnSelectAll->setEnabled(marked);
+  ui->btnSetting->setEnabled(marked);
+}
+
+void TfrmPeriodSetting::ListSelected() { TPeriod().Query(TPeriod::kSelectedCondition, *qrySelected); }
+
+void TfrmPeriodSetting::btnSelectClick() {
+  if (!HasRows(*qryPeriod) || qryPeriod->CurrentRow() < 0) return;
+  TWaitCursor cursor;
+  TPeriod p;
+  p.userId = CurrentUserId(*qryPeriod);
+  p.Select();
+  ListSelected();
+}
+
+void TfrmPeriodSetting::btnUnSelectClick() {
+  if (!HasRows(*qrySelected) || qrySelected->CurrentRow() < 0) return;
+  TPeriod p;
+  p.userId = CurrentUserId(*qrySelected);
+  p.Unselect();
+  ListSelected();
+}
+
+void TfrmPeriodSetting::btnUnSelectAllClick() {
+  TPeriod().UnselectAll();
+  ListSelected();
+}
+
+// One link per marked user; a failure does not stop the others. Success
+// only when every marked user was written.
+void TfrmPeriodSetting::btnSettingClick() {
+  const TPeriodPickers pickers(*this);
+  if (!pickers.CheckRanges()) return;
+  if (!HasRows(*qrySelected)) return;
+
+  std::vector<std::uint16_t> ids;
+  const int column = qrySelected->FindColumn("userid");
+  for (std::int64_t row = 0; row < qrySelected->RowCount(); ++row)
+    ids.push_back(static_cast<std::uint16_t>(qrySelected->At(row, column).AsInteger()));
+
+  std::map<DeviceStatus, std::vector<std::uint16_t>> failed;
+  int written = 0;
+  {
+    TLockFrame frame(OnLinkState);
+    TPeriod p;
+    pickers.Into(p);
+    for (const std::uint16_t id : ids) {
+      p.userId = id;
+      const DeviceStatus status = p.WriteToLock();
+      if (status == kStatusSuccess)
+        ++written;
+      else
+        failed[status].push_back(id);
+    }
+  }
+  if (written > 0) Written = true;
+
+  if (failed.empty()) {
+    ShowSuccess();
+    close();
+  } else if (written == 0 && failed.size() == 1 && failed.count(kStatusConnectionFailed) == 1) {
+    ShowConnectedFail();  // the lock could not be reached for anyone
+  } else {
+    ShowTranslatedTip(NotWrittenText(failed));
+  }
+}
+
+void TfrmPeriodSetting::ShowConnectedFail() { orvo::ShowConnectedFail(); }
+
+}  // namespace orvo

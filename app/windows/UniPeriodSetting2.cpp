@@ -1,0 +1,53 @@
+#include "app/windows/UniPeriodSetting2.h"
+
+#include <QScreen>
+
+#include "app/store/UniPeriod.h"
+#include "app/ui/LockFrame.h"
+#include "app/ui/Translation.h"
+#include "app/windows/PeriodControls.h"
+#include "ui_UniPeriodSetting2.h"
+
+namespace orvo {
+
+TfrmPeriodSetting2::TfrmPeriodSetting2(QWidget* parent) : TForm(parent), ui(new Ui::TfrmPeriodSetting2) {
+  ui->setupUi(this);
+  connect(ui->btnSetting, &QPushButton::clicked, this, Handler(this, &TfrmPeriodSetting2::btnSettingClick));
+}
+
+TfrmPeriodSetting2::~TfrmPeriodSetting2() = default;
+
+void TfrmPeriodSetting2::FormShow() {
+  ui->btnGetPeriod->hide();
+  TranslateForm(this);
+  Written = false;
+  adjustSize();
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+void TfrmPeriodSetting2::FormClose() {}  // the opener frees the dialog
+
+void TfrmPeriodSetting2::btnSettingClick() {
+  const TPeriodPickers pickers(*this);
+  if (!pickers.CheckRanges()) return;
+  DeviceStatus status = kStatusConnectionFailed;
+  {
+    TLockFrame frame(OnLinkState);
+    TPeriod p;
+    p.userId = 0;
+    pickers.Into(p);
+    status = p.WriteToLock();
+  }
+  if (status == kStatusConnectionFailed)
+    ShowConnectedFail();
+  else
+    ShowStatusMessage(status);
+  if (status == kStatusSuccess) {
+    Written = true;
+    close();
+  }
+}
+
+void TfrmPeriodSetting2::ShowConnectedFail() { orvo::ShowConnectedFail(); }
+
+}  // namespace orvo

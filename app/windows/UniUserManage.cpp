@@ -1,0 +1,259 @@
+#include "app/windows/UniUserManage.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include "app/store/UniData.h"
+#include "app/store/UniUser.h"
+#include "app/ui/LockFrame.h"
+#include "app/ui/QueryTableModel.h"
+#include "app/ui/ReportOutput.h"
+#include "app/ui/Translation.h"
+#include "app/windows/UniUserAdd.h"
+#include "app/windows/UniUserEdit.h"
+#include "ui_UniUserManage.h"
+
+namespace orvo {
+namespace {
+
+constexpr int kPanelWidth = 200;
+constexpr const char* kTemplate = "userinfo.fr3";
+// The users the lock listed at the last download, and those added since.
+constexpr const char* kPresentUsers = "ORVO_USERINFO.thetime=1";
+// The delete question is wider than the question window's default.
+constexpr std::uint16_t kQuestionWidth = 350;
+
+// The user of the list's current row, as the handlers hand it on. The type
+// is the row's own code: the list shows a type only when the type table
+// knows it, and a type the table lacks must still reach the lock and stay
+// in the row.
+struct TListedUser {
+  std::uint16_t userName;
+  std::uint8_t userType;
+  std::uint8_t limited;
+};
+
+TListedUser CurrentUser() {
+  const db::Query& list = Data().qryUser;
+  TUser u;
+  u.userName = static_cast<std::uint16_t>(list.Field("userName").AsInteger());
+  u.userType = static_cast<std::uint8_t>(list.Field("typeid").AsInteger());
+  u.LoadUser();
+  return {u.userName, u.userType, static_cast<std::uint8_t>(list.Field("limited").AsInteger())};
+}
+
+bool HasRows(const db::Query& list) { return list.IsOpen() && list.RowCount() > 0; }
+
+}  // namespace
+
+TfrmUserManage::TfrmUserManage(QWidget* parent) : TForm(parent), ui(new Ui::TfrmUserManage) {
+  ui->setupUi(this);
+
+  panel_ = new QLabel(ui->StatusBar1);
+  panel_->setObjectName(QStringLiteral("StatusBar1Panel0"));
+  panel_->setFrameShape(QFrame::StyledPanel);
+  panel_->setMinimumWidth(kPanelWidth);
+  ui->StatusBar1->addWidget(panel_);
+
+  db::Query& qryUser = Data().qryUser;
+  dsUser = new QueryTableModel(qryUser, this);
+  dsUser->setObjectName(QStringLiteral("dsUser"));
+  dsUser->SetBindings({{"userId", "no.", 64, false},
+                       {"userName", "user id", 60},
+                       {"realName", "name", 125},
+                       {"userSex", "sex", 50},
+                       {"usertype", "", 237},  // no title of its own: the column's name is shown
+                       {"limitedstring", "limited", 80}});
+  dsUser->ShowIn(*ui->DBGrid1);
+  watcher_ = qryUser.AddWatcher([this] { RunHandler([this] { dsUserDataChange(); }); });
+
+  connect(ui->btnDownload, &QPushButton::clicked, this, Handler(this, &TfrmUserManage::btnDownloadClick));
+  connect(ui->btnDelete, &QPushButton::clicked, this, Handler(this, &TfrmUserManage::btnDeleteClick));
+  connect(ui->btnEdit, &QPushButton::clicked, this, Handler(this, &TfrmUserManage::btnEditClick));
+  connect(ui->btnAdd, &QPushButton::clicked, this, Handler(this, &TfrmUserManage::btnAddClick));
+  connect(ui->btnClear, &QPushButton::clicked, this, Handler(this, &TfrmUserManage::btnClearClick));
+  connect(ui->btnQuery, &QPushButton::clicked, this, Handler(this, &TfrmUserManage::btnQueryClick));
+  connect(ui->btnPrint, &QPushButton::clicked, this, Handler(this, &TfrmUserManage::btnPrintClick));
+  connect(ui->btnExport, &QPushButton::clicked, this, Handler(this, &TfrmUserManage::btnExportClick));
+}
+
+TfrmUserManage::~TfrmUserManage() { Data().qryUser.RemoveWatcher(watcher_); }
+
+QString TfrmUserManage::PanelText() const { return panel_->text(); }
+
+void TfrmUserManage::FormShow() {
+  TranslateForm(this);
+  dsUser->FitColumns(*ui->DBGrid1);
+  // The controls follow the list the window shows from the start.
+  dsUserDataChange();
+}
+
+void TfrmUserManage::FormClose() {}  // the window frees itself
+
+void TfrmUserManage::RefreshList() {
+  db::Query& qryUser = Data().qryUser;
+  if (qryUser.IsOpen() && !qryUser.SqlLines().empty())
+    Data().OpenQuery(qryUser.FirstLine(), qryUser);
+  else
+    TUser().OpenUserList("", qryUser, 0);
+}
+
+void TfrmUserManage::dsUserDataChange() {
+  const db::Query& qryUser = Data().qryUser;
+  const bool hasRows = HasRows(qryUser) && !IsBusy();
+  for (QPushButton* b : {ui->btnDelete, ui->btnEdit, ui->btnPrint, ui->btnExport, ui->btnClear})
+    b->setEnabled(hasRows);
+  panel_->setText(TranslateText("records") + ": " +
+                  (qryUser.IsOpen() ? QString::number(qryUser.RowCount()) : QStringLiteral("0")));
+}
+
+void TfrmUserManage::btnDownloadClick() {
+  TBusy busy(*this);
+  TLockFrame frame(OnLinkState);
+  TUserDownloadResult result;
+  {
+    // The list shows the users marked present, also when an error ended
+    // the download.
+    Finally showList([] { TUser().OpenUserList(kPresentUsers, Data().qryUser, 0); });
+    result = DownloadUsers(static_cast<std::uint16_t>(ui->eRecords->value()),
+                           [this](const TUserDownloadProgress& p) { ShowProgress(p); });
+  }
+  ShowDownloadOutcome(result);
+}
+
+// The list grows block by block, and the status bar counts it.
+void TfrmUserManage::ShowProgress(const TUserDownloadProgress& /*progress*/) {
+  TUser().OpenUserList(kPresentUsers, Data().qryUser, 0);
+  QApplication::processEvents();
+}
+
+void TfrmUserManage::ShowDownloadOutcome(const TUserDownloadResult& result) {
+  switch (result.status) {
+    case kStatusSuccess:
+      ShowSuccess();
+      return;
+    case kStatusConnectionFailed:
+      ShowConnectedFail();
+      return;
+    case kStatusIdNotUsed:
+    case kStatusNoRecord:
+      if (HasRows(Data().qryUser))
+        ShowFail();
+      else
+        ShowStatusMessage(kStatusNoRecord);
+      return;
+    case kStatusTimeout:
+      // Users came before the lock fell silent: the list may lack some.
+      if (result.stored > 0) {
+        ShowStatusMessage(kStatusTimeout);
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  ShowFail();
+}
+
+void TfrmUserManage::btnDeleteClick() {
+  if (!HasRows(Data().qryUser)) return;
+  const TListedUser user = CurrentUser();
+
+  TBusy busy(*this);
+  bool deleteRan = false;
+  // After the final steps: the list again, when a deletion was tried.
+  Finally refresh([this, &deleteRan] {
+    if (deleteRan) RefreshList();
+  });
+  TLockFrame frame(OnLinkState);
+  TUser u;
+  if (!u.CanDeleteUser(user.userName)) {
+    ShowTip("Can not delete all adminstrator");
+    return;
+  }
+  u.userName = user.userName;
+  u.userType = user.userType;
+  u.limited = user.limited;
+  deleteRan = true;
+  const DeviceStatus status = u.DeleteUser();
+  if (status == kStatusSuccess) {
+    ShowSuccess();
+    return;
+  }
+  // The question joined from its translated pieces: the lock's answer, then
+  // whether to delete the row anyway.
+  const QString question =
+      TranslateText(StatusText(status), true) + ", " + TranslateText("do you want to continue?", false);
+  if (AskTranslatedYesNo(question, kQuestionWidth)) {
+    frame.RestoreCursor();
+    if (u.DeleteUserRow()) ShowSuccess();
+  }
+}
+
+void TfrmUserManage::btnEditClick() {
+  if (!HasRows(Data().qryUser)) return;
+  const TListedUser user = CurrentUser();
+  {
+    TfrmUserEdit frmUserEdit(this);
+    frmUserEdit.UserName = user.userName;
+    frmUserEdit.UserType = user.userType;
+    frmUserEdit.Limited = user.limited;
+    frmUserEdit.exec();
+  }
+  RefreshList();
+}
+
+void TfrmUserManage::btnAddClick() {
+  {
+    TfrmUserAdd frmUserAdd(this);
+    frmUserAdd.exec();
+  }
+  RefreshList();
+}
+
+void TfrmUserManage::btnClearClick() {
+  if (!AskYesNo("do you make sure to clear datas of DB?")) return;
+  if (TUser().DeleteAllUsers())
+    ShowSuccess();
+  else
+    ShowFail();
+  RefreshList();
+}
+
+void TfrmUserManage::btnQueryClick() {
+  std::string condition;
+  const QString id = ui->eUserid->text();
+  if (!id.isEmpty()) {
+    // The edit holds digits only; a number too long for any integer finds
+    // nobody and is said to be out of range.
+    bool ok = false;
+    const qlonglong n = id.toLongLong(&ok);
+    if (!ok) {
+      ShowRangeError();
+      ui->eUserid->setFocus();
+      return;
+    }
+    condition = " ORVO_USERINFO.username=" + std::to_string(n);
+  }
+  const QString name = ui->eUserName->text();
+  if (!name.isEmpty()) {
+    const std::string like = " ORVO_USERINFO.realname like " + QuoteText(("%" + name + "%").toStdString());
+    condition = condition.empty() ? like : condition + " and " + like;
+  }
+  // The present mark plays no part: users the lock no longer holds are
+  // found as well.
+  TUser().OpenUserList(condition, Data().qryUser, 0);
+}
+
+void TfrmUserManage::btnPrintClick() { RunReport(Data().qryUser, kTemplate, TReportOutput::Preview); }
+
+void TfrmUserManage::btnExportClick() { RunReport(Data().qryUser, kTemplate, TReportOutput::Xls); }
+
+void TfrmUserManage::BusyChanged(bool busy) {
+  for (QPushButton* b : {ui->btnDownload, ui->btnAdd, ui->btnQuery}) b->setEnabled(!busy);
+  dsUserDataChange();
+}
+
+void TfrmUserManage::ShowConnectedFail() { orvo::ShowConnectedFail(); }
+
+}  // namespace orvo

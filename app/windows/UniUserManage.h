@@ -1,0 +1,65 @@
+#pragma once
+// The User Manage window: downloads the users registered in the lock,
+// lists and queries the users of the database, adds and edits them, deletes
+// a user in the database and in the lock (never the last administrator),
+// empties the user table, and prints or exports the list. The user id field
+// takes digits only, typed or pasted.
+
+#include <QWidget>
+
+#include <memory>
+
+#include "app/store/UserDownload.h"
+#include "app/ui/TForm.h"
+
+class QLabel;
+
+namespace Ui {
+class TfrmUserManage;
+}
+
+namespace orvo {
+
+class QueryTableModel;
+
+class TfrmUserManage : public TForm<QWidget> {
+  Q_OBJECT
+
+ public:
+  explicit TfrmUserManage(QWidget* parent = nullptr);
+  ~TfrmUserManage() override;
+
+  // Set by the main window: told after a download or a deletion whether
+  // the link to the lock opened.
+  TLinkStateProc OnLinkState;
+
+  // Re-runs the list's statement, or lists every user when it has none.
+  void RefreshList();
+
+  QString PanelText() const;
+
+ private:
+  void FormShow() override;
+  void FormClose() override;
+  void BusyChanged(bool busy) override;
+  void btnDownloadClick();
+  void btnDeleteClick();
+  void btnEditClick();
+  void btnAddClick();
+  void btnClearClick();
+  void btnQueryClick();
+  void btnPrintClick();
+  void btnExportClick();
+  void dsUserDataChange();
+
+  void ShowProgress(const TUserDownloadProgress& progress);
+  void ShowDownloadOutcome(const TUserDownloadResult& result);
+  void ShowConnectedFail();
+
+  std::unique_ptr<Ui::TfrmUserManage> ui;
+  QueryTableModel* dsUser = nullptr;
+  QLabel* panel_ = nullptr;
+  int watcher_ = 0;
+};
+
+}  // namespace orvo

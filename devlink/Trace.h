@@ -1,0 +1,75 @@
+#pragma once
+// The protocol log: every frame sent to the lock and every reply read back,
+// one line each, appended to a text file, for finding out what went wrong
+// on the serial line. Off unless a file is named: QXData.ini [trace] file
+// (a relative name lies in the program folder), read at every open of the
+// link like the wait table, or for the rest of the process the file given
+// to Override (the command line's --trace).
+//
+// The first line a process writes to a file is a header naming the program,
+// its process id and its command line. Then, for example:
+//
+//   2024-05-01 12:00:00.123 open  port 1, 19200 baud: opened
+//   2024-05-01 12:00:00.124 sent  WakeUp              8 bytes | F6 01 80 00 00 00 81 F6
+//   2024-05-01 12:00:00.230 reply WakeUp             22 bytes | F6 01 C0 ... | answered
+//   2024-05-01 12:00:00.231 sent  ReadRecord          8 bytes | F6 01 83 00 00 00 82 F6
+//   2024-05-01 12:00:00.740 reply ReadRecord        311 bytes | F6 01 C3 ... | status 0 success
+//   2024-05-01 12:00:01.300 close
+//
+// Each line goes to the file in one write, so the lines of two programs
+// sharing a log do not mix within a line. The log never fails a command: a
+// line that cannot be written is lost.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace orvo::devlink {
+
+class Trace {
+ public:
+  Trace() = default;
+  ~Trace();
+  Trace(const Trace&) = delete;
+  Trace& operator=(const Trace&) = delete;
+
+  // Takes the file named in section [trace], key file, of this settings
+  // file, unless Override chose one. A file that cannot be opened leaves
+  // the log off.
+  void Configure(const std::filesystem::path& settingsFile);
+
+  // From now on, for the rest of the process: this file whatever the
+  // settings file says, or no log at all for an empty name. Opens it at
+  // once; throws std::runtime_error naming the file when it cannot. No
+  // value: the settings file decides again from the next Configure.
+  void Override(const std::optional<std::string>& file);
+
+  bool On() const { return fd_ >= 0; }
+
+  void PortOpened(std::uint8_t port, std::int32_t baudRate, int portError);
+  void Sent(std::span<const std::uint8_t> frame);
+  // The reply to `frame`: the bytes that arrived, and what they mean for
+  // the command the frame carries.
+  void Received(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> reply);
+  void PortClosed();
+
+ private:
+  // Switches to `file` (empty: off); throws when it cannot be opened.
+  void Use(const std::string& file);
+  void Write(const std::string& text);
+
+  std::optional<std::string> override_;
+  std::string file_;
+  int fd_ = -1;
+};
+
+// The name a frame's command is known by: "WakeUp", "EndCommand",
+// "ReadRecord", ... or "code 9F" for a code of no command.
+std::string CommandName(std::span<const std::uint8_t> frame);
+
+// The bytes as upper-case hexadecimal pairs separated by single spaces.
+std::string HexBytes(std::span<const std::uint8_t> bytes);
+
+}  // namespace orvo::devlink

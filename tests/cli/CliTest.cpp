@@ -1,0 +1,303 @@
+// orvo-cli as a scheduled job runs it: a separate process on a program
+// folder with the installed database, against the simulated lock. Its
+// exit codes, its one line on standard error, its JSON, the protocol log,
+// and the serial port it shares with other programs.
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/store/UniData.h"
+#include "app/store/UniRecord.h"
+#include "tests/support/LockSimProcess.h"
+#include "tests/support/ProgramFolder.h"
+#include "tests/support/TestDatabase.h"
+
+namespace orvo {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct CliRun {
+  int code = -1;
+  std::string out;
+  std::string err;
+
+  QJsonObject Json() const {
+    QJsonParseError error{};
+    const auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(out), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << out;
+    return doc.object();
+  }
+  // Standard error is one line, or nothing.
+  bool OneErrorLine() const {
+    return !err.empty() && err.rfind("orvo-cli: ", 0) == 0 && err.find('\n') == err.size() - 1;
+  }
+};
+
+Lines SplitLines(const std::string& text) {
+  Lines lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  explicit CliTest(std::vector<std::string> simArgs = {"--records", "60", "--verbose"}) : sim(std::move(simArgs)) {
+    test::InstallDatabase(folder);
+    folder.MapPort(1, sim.PtyPath());
+    folder.WriteFile("QXData.ini", "[info]\ns_wokeUp=20\ns_readRecord=20\ns_readDateTime=20\ns_setDateTime=20\n");
+  }
+
+  // orvo-cli from the build with --folder pointing at the test's folder,
+  // with no other way to find it.
+  QProcess* Start(const QStringList& args) {
+    auto* p = new QProcess;
+    processes.emplace_back(p);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("ORVO_PROGRAM_DIR");
+    p->setProcessEnvironment(env);
+    p->setProgram(QString::fromStdString((test::BuildProgramDir() / "orvo-cli").string()));
+    p->setArguments(QStringList{"--folder", QString::fromStdString(folder.Path().string())} + args);
+    p->start();
+    EXPECT_TRUE(p->waitForStarted());
+    return p;
+  }
+
+  static CliRun Finish(QProcess* p) {
+    EXPECT_TRUE(p->waitForFinished(60000));
+    return {p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1, p->readAllStandardOutput().toStdString(),
+            p->readAllStandardError().toStdString()};
+  }
+
+  CliRun Cli(const QStringList& args) { return Finish(Start(args)); }
+
+  test::ProgramFolder folder;
+  test::LockSimProcess sim;
+  std::vector<std::unique_ptr<QProcess>> processes;
+};
+
+// The bytes of the protocol log's lines of one direction ("sent " or
+// "reply"), joined; and the same from the simulated lock's own log ("in "
+// or "out").
+std::string TraceBytes(const Lines& trace, const std::string& direction) {
+  std::string bytes;
+  for (const std::string& line : trace) {
+    if (line.rfind("# ", 0) == 0 || line.size() < 29 || line.substr(24, 5) != direction) continue;
+    const auto bar = line.find(" | ");
+    const auto end = line.find(" | ", bar + 3);
+    const std::string hex = line.substr(bar + 3, end == std::string::npos ? std::string::npos : end - bar - 3);
+    if (hex != "-") bytes += (bytes.empty() ? "" : " ") + hex;
+  }
+  return bytes;
+}
+
+std::string SimBytes(const Lines& simLog, const std::string& direction) {
+  const std::string prefix = "locksim: " + direction + " ";
+  std::string bytes;
+  for (const std::string& line : simLog) {
+    if (line.rfind(prefix, 0) != 0) continue;
+    std::string hex = line.substr(prefix.size());
+    hex.erase(0, hex.find_first_not_of(' '));
+    bytes += (bytes.empty() ? "" : " ") + hex;
+  }
+  return bytes;
+}
+
+TEST_F(CliTest, ANightlyDownloadStoresTheNewRecordsAndTheNextFindsNone) {
+  const std::string trace = (folder / "protocol.log").string();
+  const CliRun first = Cli({"download", "--json", "--trace", QString::fromStdString(trace)});
+  EXPECT_EQ(first.code, 0) << first.err;
+  EXPECT_TRUE(first.err.empty()) << first.err;
+  const QJsonObject j = first.Json();
+  EXPECT_EQ(j["outcome"].toString(), "success");
+  EXPECT_EQ(j["stored"].toInt(), 60);
+  EXPECT_EQ(j["backedUp"].toInt(), 60);
+  EXPECT_EQ(j["next"].toInt(), 61);
+  EXPECT_EQ(j["from"].toInt(), 0);
+  EXPECT_EQ(IniFile(folder / "Orvo.ini").ReadString("lockrc", "1", ""), "61");
+
+  // The log: a header, then per block one request and one reply, byte for
+  // byte what the lock received and sent.
+  std::ifstream in(trace);
+  const Lines log = SplitLines(std::string(std::istreambuf_iterator<char>(in), {}));
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log[0].rfind("# ", 0), 0u);
+  EXPECT_NE(log[0].find("protocol log of orvo-cli"), std::string::npos) << log[0];
+  Lines blocks;
+  for (const std::string& line : log)
+    if (line.find("ReadRecord") != std::string::npos) blocks.push_back(line.substr(24, 5) + line.substr(line.rfind(" | ")));
+  EXPECT_EQ(blocks, (Lines{"sent  | F6 01 83 00 00 00 82 F6", "reply | status 0 success",
+                           "sent  | F6 01 83 00 00 1A 98 F6", "reply | status 0 success",
+                           "sent  | F6 01 83 00 00 33 B1 F6", "reply | status 0 success",
+                           "sent  | F6 01 83 00 00 3D BF F6", "reply | status 11 no record"}));
+  const Lines simLog = SplitLines(sim.ErrorOutput());
+  EXPECT_EQ(TraceBytes(log, "sent "), SimBytes(simLog, "in "));
+  EXPECT_EQ(TraceBytes(log, "reply"), SimBytes(simLog, "out"));
+  EXPECT_FALSE(TraceBytes(log, "reply").empty());
+
+  // Nothing new since: its own exit code and one line saying so.
+  const CliRun second = Cli({"download"});
+  EXPECT_EQ(second.code, 3);
+  EXPECT_TRUE(second.out.empty()) << second.out;
+  EXPECT_TRUE(second.OneErrorLine()) << second.err;
+  EXPECT_NE(second.err.find("no record"), std::string::npos) << second.err;
+
+  // The program's windows list the backup the command line made.
+  const auto data = TData::Create();
+  ASSERT_NE(data, nullptr);
+  const auto q = data->NewQuery();
+  TRecord().OpenBackupList("", *q);
+  EXPECT_EQ(q->RowCount(), 60);
+  const auto count = data->NewQuery();
+  data->OpenQuery("select min(recordNo), max(recordNo), count(distinct recordNo) from ORVO_BACKUPRECORD", *count);
+  EXPECT_EQ(count->At(0, 0).AsInteger(), 1);
+  EXPECT_EQ(count->At(0, 1).AsInteger(), 60);
+  EXPECT_EQ(count->At(0, 2).AsInteger(), 60);
+}
+
+TEST_F(CliTest, RangesAndAllRecordsFollowTheWindow) {
+  const CliRun range = Cli({"download", "--from", "10", "--to", "40", "--json"});
+  EXPECT_EQ(range.code, 0) << range.err;
+  EXPECT_EQ(range.Json()["stored"].toInt(), 31);
+  EXPECT_EQ(range.Json()["next"].toInt(), 41);
+
+  const CliRun all = Cli({"download", "--all", "--json"});
+  EXPECT_EQ(all.code, 0) << all.err;
+  EXPECT_EQ(all.Json()["from"].toInt(), 0);
+  EXPECT_EQ(all.Json()["to"].toInt(), 500000);
+  EXPECT_EQ(all.Json()["stored"].toInt(), 60);
+  EXPECT_EQ(all.Json()["backedUp"].toInt(), 29) << "the range's records were backed up already";
+
+  const CliRun summary = Cli({"download", "--from", "50"});
+  EXPECT_EQ(summary.code, 0) << summary.err;
+  EXPECT_EQ(SplitLines(summary.out).size(), 1u) << summary.out;
+  EXPECT_NE(summary.out.find("11 records"), std::string::npos) << summary.out;
+}
+
+TEST_F(CliTest, ASilentLockIsNoLink) {
+  sim.SwitchOff();
+  for (const char* command : {"download", "status", "clock"}) {
+    SCOPED_TRACE(command);
+    const CliRun r = Cli({command, "--json"});
+    EXPECT_EQ(r.code, 4);
+    EXPECT_TRUE(r.OneErrorLine()) << r.err;
+    EXPECT_NE(r.err.find("did not answer"), std::string::npos) << r.err;
+    EXPECT_EQ(r.Json()["outcome"].toString(), "no link");
+  }
+  EXPECT_EQ(IniFile(folder / "Orvo.ini").ReadString("lockrc", "1", ""), "");
+}
+
+// The serial port belongs to one program at a time: while a download holds
+// it, a second program is told the port is in use, and the download goes
+// on to its end.
+TEST_F(CliTest, TheSecondProgramOnThePortIsToldItIsInUse) {
+  sim.Stop();
+  test::LockSimProcess slow({"--records", "60", "--delay", "100", "--verbose"});
+  folder.MapPort(1, slow.PtyPath());
+  // Waits a slow lock's replies fit in.
+  folder.WriteFile("QXData.ini", "[info]\ns_wokeUp=150\ns_readRecord=150\n");
+
+  QProcess* download = Start({"download", "--json"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (slow.ErrorOutput().find("locksim: in") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+  const CliRun second = Cli({"status"});
+  EXPECT_EQ(second.code, 5);
+  EXPECT_TRUE(second.OneErrorLine()) << second.err;
+  EXPECT_NE(second.err.find("COM1 (" + slow.PtyPath() + ") is in use by another program"), std::string::npos)
+      << second.err;
+
+  const CliRun first = Finish(download);
+  EXPECT_EQ(first.code, 0) << first.err;
+  EXPECT_EQ(first.Json()["stored"].toInt(), 60);
+  EXPECT_EQ(Cli({"status"}).code, 0) << "free again";
+}
+
+TEST_F(CliTest, OverridesServeOneRunAndAreNotWritten) {
+  const std::string ini = "[Sys]\nport=9\nbaud=9600\ndn=7\n";
+  folder.WriteFile("Orvo.ini", ini);
+  const CliRun own = Cli({"status"});
+  EXPECT_EQ(own.code, 4);
+  EXPECT_NE(own.err.find("COM9 (/dev/ttyS8) cannot be opened"), std::string::npos) << own.err;
+
+  const CliRun overridden = Cli({"status", "--port", "1", "--baud=19200", "--machine-id", "1", "--json"});
+  EXPECT_EQ(overridden.code, 0) << overridden.err;
+  EXPECT_TRUE(overridden.Json()["answered"].toBool());
+  EXPECT_EQ(overridden.Json()["device"].toString().toStdString(), sim.PtyPath());
+  EXPECT_EQ(folder.ReadFile("Orvo.ini"), ini);
+}
+
+TEST_F(CliTest, TheClockIsSetToThePCsAndShownBesideIt) {
+  const CliRun r = Cli({"clock", "--sync", "--json"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  const QJsonObject j = r.Json();
+  EXPECT_TRUE(j["synced"].toBool());
+  EXPECT_LE(std::abs(j["aheadSeconds"].toInt()), 2);
+  EXPECT_TRUE(QDateTime::fromString(j["lockClock"].toString(), "yyyy-MM-dd HH:mm:ss").isValid())
+      << j["lockClock"].toString().toStdString();
+}
+
+TEST_F(CliTest, BadArgumentsAreOneLineAndCodeTwo) {
+  const QStringList cases[] = {
+      {},
+      {"frobnicate"},
+      {"download", "status"},
+      {"download", "--all", "--from", "3"},
+      {"download", "--from", "9", "--to", "3"},
+      {"download", "--from", "-1"},
+      {"download", "--to", "4194304"},
+      {"download", "--from"},
+      {"clock", "--all"},
+      {"download", "--sync"},
+      {"status", "--port", "0"},
+      {"status", "--port", "1 or 1=1"},
+      {"status", "--baud", "12345"},
+      {"status", "--machine-id", "256"},
+      {"status", "--json=yes"},
+      {"status", "--verbose"},
+      {"status", "--folder", "/no/such/folder"},
+  };
+  for (const QStringList& args : cases) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const CliRun r = Cli(args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_TRUE(r.OneErrorLine()) << r.err;
+  }
+  const CliRun help = Cli({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("Exit codes"), std::string::npos);
+}
+
+TEST_F(CliTest, TheDatabaseKeyNeverShows) {
+  const std::string key = "Sekrit-Key-4711";
+  folder.WriteFile("Orvo.ini", "[db]\npassword=" + key + "\n");
+  const std::string trace = (folder / "protocol.log").string();
+  const CliRun r = Cli({"download", "--trace", QString::fromStdString(trace)});
+  EXPECT_EQ(r.code, 7);
+  EXPECT_TRUE(r.OneErrorLine()) << r.err;
+  EXPECT_NE(r.err.find("database error"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find(key), std::string::npos);
+  EXPECT_EQ(r.err.find(key), std::string::npos) << r.err;
+  EXPECT_EQ(folder.ReadFile("protocol.log").find(key), std::string::npos);
+}
+
+TEST_F(CliTest, AnUnwritableProtocolLogStopsTheRunBeforeTheLock) {
+  const CliRun r = Cli({"status", "--trace", QString::fromStdString((folder / "no such folder/log").string())});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.OneErrorLine()) << r.err;
+  EXPECT_NE(r.err.find("no such folder/log"), std::string::npos) << r.err;
+  EXPECT_EQ(sim.ErrorOutput().find("locksim: in"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvo

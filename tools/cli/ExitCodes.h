@@ -1,0 +1,18 @@
+#pragma once
+// The exit codes of orvo-cli, as --help and the README list them. A
+// scheduled job tells the outcomes apart by them.
+
+namespace orvo::cli {
+
+enum ExitCode : int {
+  kExitDone = 0,
+  kExitOtherFailure = 1,  // a file could not be read or written (exchange file, protocol log)
+  kExitBadArguments = 2,
+  kExitNoRecord = 3,      // the lock holds no record in the range asked for
+  kExitNoLink = 4,        // the port cannot be opened, the lock does not answer or stopped answering
+  kExitPortInUse = 5,     // another program holds the serial port
+  kExitLockRefused = 6,   // the lock answered with a refusal
+  kExitDatabaseError = 7,
+};
+
+}  // namespace orvo::cli

@@ -1,0 +1,27 @@
+#pragma once
+// One flat JSON object, written in the order its members were added.
+
+#include <cstdint>
+#include <string>
+
+namespace orvo::cli {
+
+class JsonObject {
+ public:
+  JsonObject& Add(const std::string& key, const std::string& value);
+  JsonObject& Add(const std::string& key, const char* value) { return Add(key, std::string(value)); }
+  JsonObject& Add(const std::string& key, std::int64_t value);
+  JsonObject& Add(const std::string& key, int value) { return Add(key, static_cast<std::int64_t>(value)); }
+  JsonObject& Add(const std::string& key, bool value);
+
+  std::string Text() const { return "{" + members_ + "}"; }
+
+ private:
+  void Key(const std::string& key);
+  std::string members_;
+};
+
+// The text as a JSON string, quotes included.
+std::string JsonString(const std::string& text);
+
+}  // namespace orvo::cli
