@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <fstream>
 #include <system_error>
 
 #include "common/ProgramDir.h"
@@ -17,8 +18,10 @@ constexpr const char* kValueAttribute = "value";
 
 // The document element of the file, or an ExchangeFileError naming why not.
 // The prolog (declaration, comments, processing instructions) is kept so
-// that a write gives it back unchanged.
-pugi::xml_node LoadDocumentElement(pugi::xml_document& doc, const std::filesystem::path& path) {
+// that a write gives it back unchanged. `encoding` receives the encoding the
+// file is in.
+pugi::xml_node LoadDocumentElement(pugi::xml_document& doc, const std::filesystem::path& path,
+                                   pugi::xml_encoding* encoding = nullptr) {
   const pugi::xml_parse_result result =
       doc.load_file(path.c_str(), pugi::parse_default | pugi::parse_declaration |
                                       pugi::parse_comments | pugi::parse_pi);
@@ -29,7 +32,17 @@ pugi::xml_node LoadDocumentElement(pugi::xml_document& doc, const std::filesyste
   }
   pugi::xml_node root = doc.document_element();
   if (!root) Fail(path, "has no document element");
+  if (encoding) *encoding = result.encoding;
   return root;
+}
+
+// True when the file starts with a byte-order mark (UTF-8, UTF-16, UTF-32).
+bool StartsWithByteOrderMark(const std::filesystem::path& path) {
+  unsigned char b[4] = {1, 1, 1, 1};
+  std::ifstream in(path, std::ios::binary);
+  in.read(reinterpret_cast<char*>(b), sizeof b);
+  return (b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) || (b[0] == 0xFF && b[1] == 0xFE) ||
+         (b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF);
 }
 
 bool IsElement(pugi::xml_node node) { return node.type() == pugi::node_element; }
@@ -48,7 +61,9 @@ void WriteExchangeFile(std::string_view fileName, std::span<const std::string> n
   if (!std::filesystem::exists(path, ec) && !ec) return;  // not installed: nothing to write
 
   pugi::xml_document doc;
-  pugi::xml_node root = LoadDocumentElement(doc, path);
+  pugi::xml_encoding encoding = pugi::encoding_utf8;
+  pugi::xml_node root = LoadDocumentElement(doc, path, &encoding);
+  const bool byteOrderMark = StartsWithByteOrderMark(path);
   root.remove_children();
   for (std::size_t k = 0; k < values.size(); ++k) {
     root.append_child(names[k % names.size()].c_str())
@@ -56,9 +71,12 @@ void WriteExchangeFile(std::string_view fileName, std::span<const std::string> n
         .set_value(values[k].c_str());
   }
   // Raw: no whitespace between the children. The installed declaration is
-  // a node of the document and is written as it was; none is added.
-  if (!doc.save_file(path.c_str(), "", pugi::format_raw | pugi::format_no_declaration,
-                     pugi::encoding_utf8)) {
+  // a node of the document and is written as it was; none is added. The
+  // file keeps its encoding and byte-order mark, so that the declaration
+  // still tells the truth and the document element keeps its name.
+  const unsigned format = pugi::format_raw | pugi::format_no_declaration |
+                          (byteOrderMark ? pugi::format_write_bom : 0u);
+  if (!doc.save_file(path.c_str(), "", format, encoding)) {
     Fail(path, "cannot be saved");
   }
 }

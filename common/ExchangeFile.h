@@ -9,7 +9,9 @@
 // Child k is named names[k % names.size()]. Children are counted among the
 // element children only: whitespace and comments in a file edited by hand
 // are not children. The XML declaration and the document element's name are
-// whatever the installed file has; nobody looks at them.
+// whatever the installed file has; nobody looks at them, and a write keeps
+// them, writing the file in the encoding (and with the byte-order mark) it
+// was in.
 
 #include <filesystem>
 #include <span>

@@ -10,6 +10,8 @@
 namespace orvo {
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
@@ -37,7 +39,12 @@ std::string_view Unquote(std::string_view v) {
 
 bool ParseDecimal(std::string_view text, std::int64_t& out) {
   text = Trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  // One sign at most: from_chars takes a '-' of its own, so none may follow
+  // the '+'.
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && text.front() == '-') return false;
+  }
   if (text.empty()) return false;
   std::int64_t value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -49,28 +56,36 @@ bool ParseDecimal(std::string_view text, std::int64_t& out) {
 IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {}
 
 void IniFile::Reload() const {
+  // The content itself tells whether the file changed: a time stamp and a
+  // size would miss a change of equal size within the file system's clock
+  // tick. Settings files are small, so reading one costs no more than the
+  // status calls would.
+  std::string text;
   std::error_code ec;
   const bool exists = std::filesystem::is_regular_file(path_, ec);
-  const auto time = exists ? std::filesystem::last_write_time(path_, ec) : std::filesystem::file_time_type{};
-  const auto size = exists ? std::filesystem::file_size(path_, ec) : 0;
-  if (loaded_ && exists == loadedExists_ && time == loadedTime_ && size == loadedSize_) return;
+  if (exists) {
+    std::ifstream in(path_, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (loaded_ && exists == loadedExists_ && text == loadedText_) return;
 
   lines_.clear();
+  crlf_ = false;
+  bom_ = false;
   loaded_ = true;
   loadedExists_ = exists;
-  loadedTime_ = time;
-  loadedSize_ = size;
+  loadedText_ = text;
   if (!exists) return;
-
-  std::ifstream in(path_, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  bom_ = text.rfind(kByteOrderMark, 0) == 0;
+  if (bom_) text.erase(0, kByteOrderMark.size());
 
   std::string section;
   std::istringstream stream(text);
   for (std::string raw; std::getline(stream, raw);) {
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     Line line;
+    line.crlf = !raw.empty() && raw.back() == '\r';
+    if (line.crlf) raw.pop_back();
+    if (lines_.empty()) crlf_ = line.crlf;
     line.text = raw;
     const std::string_view t = Trim(raw);
     if (!t.empty() && t.front() == '[') {
@@ -141,6 +156,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   }
   Line added;
   added.text = entry;
+  added.crlf = crlf_;  // new lines break as the file's first line does
   added.section = std::string(section);
   added.key = std::string(key);
   added.value = std::string(value);
@@ -149,6 +165,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     header.text = "[" + std::string(section) + "]";
     header.section = std::string(section);
     header.isHeader = true;
+    header.crlf = crlf_;
     lines_.push_back(header);
     lines_.push_back(added);
   } else {
@@ -168,7 +185,8 @@ void IniFile::Save() const {
   temp += ".tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    for (const Line& line : lines_) out << line.text << "\n";
+    if (bom_) out << kByteOrderMark;
+    for (const Line& line : lines_) out << line.text << (line.crlf ? "\r\n" : "\n");
     out.flush();
     if (!out) throw std::runtime_error("cannot write " + path_.string());
   }
@@ -178,7 +196,7 @@ void IniFile::Save() const {
     std::filesystem::remove(temp, ec);
     throw std::runtime_error("cannot write " + path_.string());
   }
-  loaded_ = false;  // pick up the new time stamp at the next read
+  loaded_ = false;  // parse what is now on disk
   Reload();
 }
 

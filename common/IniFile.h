@@ -6,10 +6,12 @@
 //   - a missing file, section or key reads as the caller's default, and so
 //     does an integer value that is not a decimal number;
 //   - every write goes to disk at once; the first write creates the file;
-//     lines the write does not touch (comments, other keys) stay as they are;
+//     lines the write does not touch (comments, other keys) stay as they are,
+//     line breaks (LF or CR LF) and a byte-order mark included;
 //   - texts are UTF-8 (a leading byte-order mark is skipped).
-// The file is read again whenever it changed on disk, so two objects on one
-// file, or an edit by hand, are seen by the next read.
+// Every read looks at the file's content on disk and parses it again when it
+// changed, so a write through another object or an edit by hand is seen by
+// the next read, however soon it follows.
 
 #include <cstdint>
 #include <filesystem>
@@ -38,7 +40,8 @@ class IniFile {
 
  private:
   struct Line {
-    std::string text;     // the line as it stands in the file
+    std::string text;     // the line as it stands in the file, without its line break
+    bool crlf = false;    // its line break is CR LF (else LF)
     std::string section;  // section it belongs to ("" before the first header)
     std::string key;      // key, or empty for headers, comments and blank lines
     std::string value;
@@ -51,8 +54,9 @@ class IniFile {
 
   std::filesystem::path path_;
   mutable std::vector<Line> lines_;
-  mutable std::filesystem::file_time_type loadedTime_{};
-  mutable std::uintmax_t loadedSize_ = 0;
+  mutable bool crlf_ = false;  // the line break of the first line, for new lines
+  mutable bool bom_ = false;   // the file starts with a byte-order mark, kept by a write
+  mutable std::string loadedText_;  // the file's content when lines_ was parsed
   mutable bool loadedExists_ = false;
   mutable bool loaded_ = false;
 };

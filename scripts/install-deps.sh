@@ -15,6 +15,9 @@ packages=(
   qt6-qpa-plugins libqt6svg6 desktop-file-utils
   # the README's screenshots (scripts/screenshots.sh)
   imagemagick x11-apps
+  # fuzzing (scripts/fuzz.sh): clang 14, its libFuzzer and sanitizer
+  # runtimes (a package of their own), and llvm-symbolizer for the reports
+  clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()

@@ -47,7 +47,8 @@ class Reader {
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || errno != 0 || v < 0 || v > 10000)
+    // Written so that NaN, which compares false with everything, fails too.
+    if (text.empty() || *end != '\0' || errno != 0 || !(v >= 0 && v <= 10000))
       Fail(std::string("<") + node.name() + "> " + name + "=\"" + text + "\" is not a length in mm");
     return v;
   }

@@ -32,6 +32,8 @@ TEST(IniFile, IntegersThatAreNotNumbersReadAsTheDefault) {
   } cases[] = {
       {"42", 42}, {" -7 ", -7}, {"+5", 5}, {"", 9}, {"abc", 9}, {"12abc", 9}, {"1.5", 9},
       {"99999999999999999999", 9},
+      // Found by fuzzing: two signs were read as a negative number.
+      {"+-5", 9}, {"-+5", 9}, {"--5", 9},
   };
   TempDir dir;
   for (const auto& c : cases) {
@@ -60,6 +62,34 @@ TEST(IniFile, SeesChangesMadeByAnotherWriter) {
   EXPECT_EQ(reader.ReadInteger("s", "k", 0), 0);
   IniFile(dir / "c.ini").WriteInteger("s", "k", 5);
   EXPECT_EQ(reader.ReadInteger("s", "k", 0), 5);
+}
+
+// Found by fuzzing: a write turned every CR LF into LF, dropped a stray CR
+// at the end of a line it did not touch, and dropped the byte-order mark.
+TEST(IniFile, WriteKeepsTheLineBreaksOfTheFile) {
+  TempDir dir;
+  dir.WriteFile("b.ini", "\xEF\xBB\xBF; settings\r\n[s]\r\nk=1\r\r\nj=2\n");
+  IniFile(dir / "b.ini").WriteString("s", "new", "3");
+  EXPECT_EQ(dir.ReadFile("b.ini"), "\xEF\xBB\xBF; settings\r\n[s]\r\nk=1\r\r\nj=2\nnew=3\r\n");
+  // A rewritten line keeps its line break; the stray CR was part of its
+  // old value.
+  IniFile(dir / "b.ini").WriteString("S", "K", "4");
+  IniFile(dir / "b.ini").WriteString("t", "x", "5");
+  EXPECT_EQ(dir.ReadFile("b.ini"), "\xEF\xBB\xBF; settings\r\n[s]\r\nk=4\r\nj=2\nnew=3\r\n[t]\r\nx=5\r\n");
+}
+
+// Found by fuzzing: a change of the same size within the file system's
+// clock tick kept the same time stamp, and an object that had read the file
+// went on reading the old value.
+TEST(IniFile, SeesAChangeOfTheSameSizeAndTimeStamp) {
+  TempDir dir;
+  dir.WriteFile("c.ini", "[s]\nk=1\n");
+  const auto stamp = std::filesystem::last_write_time(dir / "c.ini");
+  IniFile reader(dir / "c.ini");
+  EXPECT_EQ(reader.ReadInteger("s", "k", 0), 1);
+  dir.WriteFile("c.ini", "[s]\nk=2\n");
+  std::filesystem::last_write_time(dir / "c.ini", stamp);
+  EXPECT_EQ(reader.ReadInteger("s", "k", 0), 2);
 }
 
 TEST(IniFile, Utf8ValuesAndByteOrderMark) {

@@ -52,6 +52,43 @@ TEST_F(ExchangeFileTest, InstalledFileWithCommentsAndOldChildrenGetsExactlyTheNe
                                             "limited=0", "backupno=3"}));
 }
 
+// Found by fuzzing: the writer saved every file as UTF-8 without a
+// byte-order mark under the declaration it kept, so a file declared
+// ISO-8859-1 was read back the next time as Latin-1 bytes of UTF-8 and its
+// document element changed its name with every write.
+TEST_F(ExchangeFileTest, WriterKeepsTheEncodingOfTheFile) {
+  struct Case {
+    const char* name;
+    std::string installed;
+    std::string start;  // how the written file begins
+  };
+  auto utf16 = [](std::string_view ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) out += std::string{c, '\0'};
+    return out;
+  };
+  const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r\xE9" "cords/>";
+  const std::string bom = "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<records/>";
+  const std::string wide = utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<records/>");
+  const Case cases[] = {
+      {"ISO-8859-1", latin1, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r\xE9" "cords>"},
+      {"UTF-8 with a byte-order mark", bom, "\xEF\xBB\xBF<?xml version=\"1.0\"?><records>"},
+      {"UTF-16", wide, utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><records>")},
+  };
+  const std::array<std::string, 4> recordNames{"recordno", "userid", "rectime", "backupno"};
+  const std::vector<std::string> values{"1", "12", "2009-05-01 14:30:00", "3"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.WriteFile("xml/x5.xml", c.installed);
+    WriteExchangeFile("x5.xml", recordNames, values);
+    WriteExchangeFile("x5.xml", recordNames, values);
+    EXPECT_EQ(folder.ReadFile("xml/x5.xml").rfind(c.start, 0), 0u);
+    std::vector<std::string> readNames(4), readValues(4);
+    ReadExchangeFile("x5.xml", readNames, readValues);
+    EXPECT_EQ(readValues, values);
+  }
+}
+
 TEST_F(ExchangeFileTest, WriterFailuresNameTheFile) {
   const std::vector<std::string> values{"1"};
   const auto path = folder / "xml" / "x12.xml";

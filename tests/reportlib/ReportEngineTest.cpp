@@ -90,6 +90,10 @@ TEST(ReportTemplateTest, RejectsMalformedTemplatesNamingTheFault) {
       {R"(<report><band type="summary" height="5"><text frame="left,middle"/></band></report>)",
        "middle"},
       {R"(<report><page left="150" right="70"/></report>)", "margins"},
+      // Found by fuzzing: "nan" passed the range check as a length.
+      {R"(<report><band type="summary" height="nan"/></report>)", "height=\"nan\""},
+      {R"(<report size="NaN"/>)", "size=\"NaN\""},
+      {R"(<report><page left="-nan"/></report>)", "left=\"-nan\""},
   };
   for (const auto& c : cases) {
     try {

@@ -22,7 +22,11 @@ FrameReader::Check FrameReader::CheckAtStart(std::size_t& frameSize) const {
   // The frame announces its data length; it must be the command's own.
   if ((static_cast<std::size_t>(b[3]) << 8 | b[4]) != *dataSize || b[5] != 0) return Check::kInvalid;
   frameSize = kHeaderSize + *dataSize + 3;
-  if (b.size() < frameSize) return b[8] == kMarker ? Check::kIncomplete : Check::kInvalid;
+  if (b.size() < frameSize) {
+    // Judge the data block's start marker only once it has arrived.
+    if (b.size() > kHeaderSize && b[kHeaderSize] != kMarker) return Check::kInvalid;
+    return Check::kIncomplete;
+  }
   if (b[8] != kMarker || b[frameSize - 1] != kMarker) return Check::kInvalid;
   if (FrameCheck(&b[9], *dataSize) != b[frameSize - 2]) return Check::kInvalid;
   return Check::kValid;
