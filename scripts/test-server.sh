@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A private PostgreSQL 15 cluster for the tests and benchmarks: its data, its
 # log and its unix socket all lie in one folder, it listens on no TCP port,
-# and only the socket's owner and root reach it (no password: trust).
+# and only the socket's owner and root reach it. No password is asked, but
+# for the role orvo_pw, which the tests of password handling create.
 #
 #   scripts/test-server.sh start DIR [durable]   prints the connection string
 #   scripts/test-server.sh stop DIR
@@ -37,6 +38,7 @@ case "$command" in
     chown "$owner" "$dir"
     chmod 700 "$dir"
     as_owner "$bin/initdb" -D "$dir/data" -U orvo -A trust -E UTF8 --no-locale >"$dir/initdb.log"
+    printf 'local all orvo_pw scram-sha-256\nlocal all all trust\n' >"$dir/data/pg_hba.conf"
     {
       echo "listen_addresses = ''"
       echo "unix_socket_directories = '$dir'"

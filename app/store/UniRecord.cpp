@@ -96,6 +96,16 @@ std::string RecordListStatement(const std::string& table) {
          table + ".opTime,ORVO_OPENTYPE." + OpenTypeName() + " as openType" + RecordListSource(table);
 }
 
+// This PC's rows of the working table.
+std::string OwnRecords() { return "ORVO_RECORD.station=" + QuoteText(Data().Station()); }
+
+// This PC's working list. In the order the rows were stored (the file's own
+// order; a server's only when asked), which is the order a growing list
+// appends them in.
+std::string OwnRecordList() {
+  return RecordListStatement("ORVO_RECORD") + " where " + OwnRecords() + " order by ORVO_RECORD.rowid";
+}
+
 std::string Where(const std::string& condition) {
   return condition.empty() ? std::string() : " where " + condition;
 }
@@ -117,7 +127,7 @@ TRecord RecordFromRow(const db::Query& q) {
 
 }  // namespace
 
-void TRecord::DeleteAllRecords() { Data().ADOConn().ExecuteOne("delete from ORVO_RECORD"); }
+void TRecord::DeleteAllRecords() { Data().ADOConn().ExecuteOne("delete from ORVO_RECORD where " + OwnRecords()); }
 
 DeviceStatus TRecord::ReadRecordBlock(TLinkSession& link, std::int32_t first, std::int32_t upper,
                                       std::int32_t& next, int& stored) {
@@ -160,8 +170,8 @@ DeviceStatus TRecord::ReadRecordBlock(TLinkSession& link, std::int32_t first, st
 }
 
 bool TRecord::InsertRecord() {
-  return Data().ExecuteSQL("insert into ORVO_RECORD(recordNo,userId,opTime,openType) values(" +
-                           Values(*this) + ")");
+  return Data().ExecuteSQL("insert into ORVO_RECORD(recordNo,userId,opTime,openType,station) values(" +
+                           Values(*this) + "," + QuoteText(Data().Station()) + ")");
 }
 
 // The duplicate test and the insert are one statement, served by the index
@@ -170,9 +180,7 @@ bool TRecord::BackupRecord() {
   const std::string same = "ORVO_BACKUPRECORD.userId=" + std::to_string(userId) +
                            " and ORVO_BACKUPRECORD.opTime=" + SQLDateTime(opTime) +
                            " and ORVO_BACKUPRECORD.openType=" + std::to_string(openType);
-  return Data().ADOConn().ExecuteOne(
-             "insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType) select " + Values(*this) +
-             " where not exists (select 1 from ORVO_BACKUPRECORD where " + same + ")") > 0;
+  return Data().ADOConn().ExecuteOne(BackupRecordStatement(Values(*this), same)) > 0;
 }
 
 DeviceStatus TRecord::ClearLockRecords() {
@@ -205,7 +213,7 @@ std::int64_t TRecord::DeleteBackupList(const std::string& condition) {
 }
 
 void TRecord::OpenRecordList(db::Query& query, std::uint32_t limit) {
-  std::string sql = RecordListStatement("ORVO_RECORD");
+  std::string sql = OwnRecordList();
   if (limit > 0) sql += " limit " + std::to_string(limit);
   Data().OpenQuery(sql, query);
 }
@@ -213,14 +221,15 @@ void TRecord::OpenRecordList(db::Query& query, std::uint32_t limit) {
 void TRecord::ExtendRecordList(db::Query& list, std::int64_t& listedThrough) {
   TData& data = Data();
   const auto top = data.NewQuery();
-  data.OpenQuery("select max(rowid) from ORVO_RECORD", *top);
+  data.OpenQuery("select max(rowid) from ORVO_RECORD where " + OwnRecords(), *top);
   const std::int64_t last = top->At(0, 0).AsInteger();  // 0 for an empty table
   if (listedThrough < 0 || !list.IsOpen()) {
     OpenRecordList(list, 0);
   } else if (last > listedThrough) {
     // Rows are listed in the order they were stored, which is row id order.
-    list.AppendRows(RecordListStatement("ORVO_RECORD") + " where ORVO_RECORD.rowid>" +
-                    std::to_string(listedThrough) + " and ORVO_RECORD.rowid<=" + std::to_string(last));
+    list.AppendRows(RecordListStatement("ORVO_RECORD") + " where " + OwnRecords() + " and ORVO_RECORD.rowid>" +
+                    std::to_string(listedThrough) + " and ORVO_RECORD.rowid<=" + std::to_string(last) +
+                    " order by ORVO_RECORD.rowid");
   }
   listedThrough = last;
 }
@@ -258,11 +267,16 @@ int BackupAllRecords() {
   int added = 0;
   try {
     db::Transaction transaction(data.ADOConn());
-    const auto q = data.NewQuery();
-    data.OpenQuery("select * from ORVO_RECORD", *q);
-    for (q->First(); !q->Eof(); q->Next())
-      if (RecordFromRow(*q).BackupRecord()) ++added;
-    q->Close();
+    const std::string all = BackupAllStatement(data.Station());
+    if (!all.empty()) {
+      added = static_cast<int>(data.ADOConn().ExecuteOne(all));
+    } else {
+      const auto q = data.NewQuery();
+      data.OpenQuery("select * from ORVO_RECORD where " + OwnRecords(), *q);
+      for (q->First(); !q->Eof(); q->Next())
+        if (RecordFromRow(*q).BackupRecord()) ++added;
+      q->Close();
+    }
     transaction.Commit();
   } catch (const std::exception& e) {
     throw TBackupFailed(std::string("The backup of the records was not made: ") + e.what());
