@@ -8,14 +8,16 @@
 // transaction (WITH HOLD) is read to its end when that transaction commits,
 // which is the wait a lazy list avoids. So:
 //
-//   - Outside a transaction of the program, a list is a cursor on a second
-//     connection of its own, the reading connection, inside a read-only
-//     transaction that stays open while any of its cursors does: DECLARE,
-//     then FETCH in steps as rows are asked for. The program's statements
-//     and transactions run on the main connection meanwhile and never wait
-//     for a reader (nothing but a schema change does). Every cursor takes
-//     its rows as they were when it was opened; each new one sees whatever
-//     was committed by then. The last cursor closed ends the transaction.
+//   - Outside a transaction of the program, a list is a cursor in a
+//     read-only transaction of its own, on a reading connection of its own:
+//     DECLARE, then FETCH in steps as rows are asked for. The program's
+//     statements and transactions run on the main connection meanwhile and
+//     never wait for a reader (nothing but a schema change does). The
+//     transaction sees the rows as they were when the list opened (repeatable
+//     read), so that the count, made in it when first asked for, is the count
+//     of the rows the cursor delivers. Once the list has been read to its end
+//     or closed, the transaction ends and the connection waits, idle, for the
+//     next list; a few are kept for lists open at the same time.
 //   - Inside a transaction of the program, a list must see that
 //     transaction's own changes, so it runs on the main connection and is
 //     fetched whole at once (the lists read there are short: one user, a
@@ -25,8 +27,7 @@
 // spoils the whole transaction; on the local file it fails alone and the
 // transaction goes on. Each statement inside a transaction therefore runs
 // under a savepoint that is released after it, or rolled back to when it
-// fails, so that both engines behave alike. On the reading connection,
-// each step runs under one too, so that a failing list leaves the others.
+// fails, so that both engines behave alike.
 //
 // Several statements that belong together (a savepoint, the statement, its
 // release) go to the server in one round trip (libpq's pipeline mode), each
@@ -54,6 +55,8 @@ namespace {
 constexpr std::int64_t kRowsPerFetch = 8192;
 // Rows fetched together with the opening of a list: its first screen.
 constexpr std::int64_t kFirstRows = 256;
+// Reading connections kept idle for the next lists.
+constexpr std::size_t kIdleReaders = 3;
 // A server that does not answer within this many seconds is reported as
 // not reached, unless the connection text asks for another limit.
 constexpr const char* kConnectTimeout = "10";
@@ -208,7 +211,16 @@ class Session {
 
   PGconn* get() const { return conn_.get(); }
 
-  bool InTransaction() const { return PQtransactionStatus(conn_.get()) != PQTRANS_IDLE; }
+  // A connection that was lost holds no transaction any more.
+  bool InTransaction() const {
+    const PGTransactionStatusType status = PQtransactionStatus(conn_.get());
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+  }
+  bool Alive() const { return PQstatus(conn_.get()) == CONNECTION_OK; }
+  bool Healthy() const {
+    return PQstatus(conn_.get()) == CONNECTION_OK && PQpipelineStatus(conn_.get()) == PQ_PIPELINE_OFF &&
+           PQtransactionStatus(conn_.get()) == PQTRANS_IDLE;
+  }
 
   // A connection lost outside a transaction (the server restarted) is made
   // again before the next statement; inside one, the transaction is gone
@@ -345,10 +357,11 @@ class WholeCursor : public RowCursor {
   int next_ = 0;
 };
 
-// A list read lazily on the reading connection.
+// A list read lazily, in a transaction of its own on a reading connection
+// of its own.
 class ReadingCursor : public RowCursor {
  public:
-  ReadingCursor(ServerBackend& backend, std::string name, std::string statement, Result first);
+  ReadingCursor(ServerBackend& backend, std::unique_ptr<Session> reader, std::string statement, Result first);
   ~ReadingCursor() override;
 
   bool Fetch(RowStore& store, std::int64_t n) override;
@@ -356,15 +369,14 @@ class ReadingCursor : public RowCursor {
 
  private:
   void Finish() noexcept;
-  bool Serve(RowStore& store, std::int64_t& n);
+  void Serve(RowStore& store, std::int64_t& n);
 
   ServerBackend& backend_;
-  std::string name_;       // the server's name of the cursor
-  std::string statement_;  // for messages
-  Result held_;            // rows fetched and not yet served
+  std::unique_ptr<Session> reader_;  // while the transaction is open
+  std::string statement_;            // for messages
+  Result held_;                      // rows fetched and not yet served
   int heldNext_ = 0;
   std::vector<Oid> types_;
-  bool open_ = true;  // the server still holds the cursor
   bool atEnd_ = false;
 };
 
@@ -424,9 +436,9 @@ class ServerBackend : public Connection::Backend {
 
   std::unique_ptr<RowCursor> Open(const std::string& sql, std::string& statement) override {
     statement = WithoutEnd(FirstStatement(sql));
-    const std::string name = "orvo_list_" + std::to_string(nextCursor_++);
-    const std::string declare = "DECLARE " + name + " NO SCROLL CURSOR FOR " + sql;
     if (main_.InTransaction()) {
+      const std::string name = "orvo_list_" + std::to_string(nextCursor_++);
+      const std::string declare = "DECLARE " + name + " NO SCROLL CURSOR FOR " + sql;
       auto out = main_.Pipeline({kSavepoint, declare, "FETCH ALL FROM " + name, "CLOSE " + name, kRelease});
       if (out.failed) {
         main_.Quietly(kBackOut);
@@ -435,33 +447,39 @@ class ServerBackend : public Connection::Backend {
       return std::make_unique<WholeCursor>(std::move(out.results[2]));
     }
 
-    Session& reader = Reader();
-    const bool first = readingCursors_ == 0;
-    if (first) reader.Heal();
-    std::vector<std::string> steps;
-    if (first) steps.emplace_back("BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY");
-    steps.insert(steps.end(), {kSavepoint, declare, "FETCH " + std::to_string(kFirstRows) + " FROM " + name, kRelease});
-    auto out = reader.Pipeline(steps);
+    const std::vector<std::string> steps = {"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY",
+                                            "DECLARE orvo_list NO SCROLL CURSOR FOR " + sql,
+                                            "FETCH " + std::to_string(kFirstRows) + " FROM orvo_list"};
+    auto reader = TakeReader();
+    auto out = reader->Pipeline(steps);
+    if (out.failed && !reader->Alive()) {
+      // An idle connection that the server dropped meanwhile (it restarted):
+      // reading changes nothing, so it is tried once more on a new one.
+      reader = std::make_unique<Session>(settings_);
+      out = reader->Pipeline(steps);
+    }
     if (out.failed) {
-      reader.Quietly(first ? "ROLLBACK" : kBackOut);
+      reader->Quietly("ROLLBACK");
+      GiveBack(std::move(reader));
       throw Error(StatementMessage(out.error, sql));
     }
-    ++readingCursors_;
-    return std::make_unique<ReadingCursor>(*this, name, statement, std::move(out.results[first ? 3 : 2]));
+    return std::make_unique<ReadingCursor>(*this, std::move(reader), statement, std::move(out.results[2]));
   }
 
-  Session& Reader() {
-    if (!reader_) reader_ = std::make_unique<Session>(settings_);
-    return *reader_;
+  // An idle reading connection, or a new one.
+  std::unique_ptr<Session> TakeReader() {
+    while (!idleReaders_.empty()) {
+      auto reader = std::move(idleReaders_.back());
+      idleReaders_.pop_back();
+      if (reader->Healthy()) return reader;
+    }
+    return std::make_unique<Session>(settings_);
   }
 
-  // A reading cursor is done: once none is left, the reading transaction
-  // ends, so that it holds back nothing on the server.
-  void CursorDone(const std::string& closeStatement) noexcept {
-    --readingCursors_;
-    std::string sql = closeStatement;
-    if (readingCursors_ == 0) sql += sql.empty() ? "COMMIT" : "; COMMIT";
-    if (!sql.empty() && reader_) reader_->Quietly(sql.c_str());
+  // A reading connection whose transaction has ended waits for the next
+  // list, unless enough do.
+  void GiveBack(std::unique_ptr<Session> reader) noexcept {
+    if (reader->Healthy() && idleReaders_.size() < kIdleReaders) idleReaders_.push_back(std::move(reader));
   }
 
   const ServerSettings& Settings() const { return settings_; }
@@ -469,13 +487,13 @@ class ServerBackend : public Connection::Backend {
  private:
   ServerSettings settings_;
   Session main_;
-  std::unique_ptr<Session> reader_;
-  int readingCursors_ = 0;
+  std::vector<std::unique_ptr<Session>> idleReaders_;
   int nextCursor_ = 1;
 };
 
-ReadingCursor::ReadingCursor(ServerBackend& backend, std::string name, std::string statement, Result first)
-    : backend_(backend), name_(std::move(name)), statement_(std::move(statement)), held_(std::move(first)) {
+ReadingCursor::ReadingCursor(ServerBackend& backend, std::unique_ptr<Session> reader, std::string statement,
+                             Result first)
+    : backend_(backend), reader_(std::move(reader)), statement_(std::move(statement)), held_(std::move(first)) {
   const int columns = PQnfields(held_.get());
   for (int c = 0; c < columns; ++c) {
     names_.emplace_back(PQfname(held_.get(), c));
@@ -483,19 +501,20 @@ ReadingCursor::ReadingCursor(ServerBackend& backend, std::string name, std::stri
     kinds_.push_back(KindOf(types_.back()));
   }
   atEnd_ = PQntuples(held_.get()) < kFirstRows;
+  if (atEnd_) Finish();  // every row came with the opening
 }
 
 ReadingCursor::~ReadingCursor() { Finish(); }
 
+// The transaction ends (its cursor with it) and the connection goes back.
 void ReadingCursor::Finish() noexcept {
-  if (!open_) return;
-  open_ = false;
-  backend_.CursorDone("CLOSE " + name_);
+  if (!reader_) return;
+  reader_->Quietly("COMMIT");
+  backend_.GiveBack(std::move(reader_));
 }
 
-// Hands out held rows; false when none is held.
-bool ReadingCursor::Serve(RowStore& store, std::int64_t& n) {
-  if (!held_) return false;
+void ReadingCursor::Serve(RowStore& store, std::int64_t& n) {
+  if (!held_) return;
   const int total = PQntuples(held_.get());
   const int columns = static_cast<int>(names_.size());
   for (; n > 0 && heldNext_ < total; --n, ++heldNext_) {
@@ -504,50 +523,47 @@ bool ReadingCursor::Serve(RowStore& store, std::int64_t& n) {
     store.EndRow();
   }
   if (heldNext_ >= total) held_.reset();
-  return true;
 }
 
 bool ReadingCursor::Fetch(RowStore& store, std::int64_t n) {
   for (;;) {
     Serve(store, n);
     if (held_) return true;  // n rows served, more held
-    if (atEnd_) {
+    if (atEnd_ || !reader_) {
       Finish();
       return false;
     }
     if (n <= 0) return true;
-    if (!open_) return false;
     const std::int64_t step = std::min(std::max(n, kFirstRows), kRowsPerFetch);
-    Session& reader = backend_.Reader();
-    auto out = reader.Pipeline({kSavepoint, "FETCH " + std::to_string(step) + " FROM " + name_, kRelease});
+    auto out = reader_->Pipeline({"FETCH " + std::to_string(step) + " FROM orvo_list"});
     if (out.failed) {
-      reader.Quietly(kBackOut);
+      reader_->Quietly("ROLLBACK");
       Finish();
       throw Error(StatementMessage(out.error, statement_));
     }
-    held_ = std::move(out.results[1]);
+    held_ = std::move(out.results[0]);
     heldNext_ = 0;
     atEnd_ = PQntuples(held_.get()) < step;
   }
 }
 
-// Counted inside the reading transaction. A statement that cannot stand as
-// a subquery is counted by a cursor of its own run to its end.
+// Counted in the list's own transaction, so of the rows it delivers. A
+// statement that cannot stand as a subquery is counted by a second cursor
+// run to its end.
 std::int64_t ReadingCursor::Count(const std::string& statement) {
-  Session& reader = backend_.Reader();
-  if (!open_) throw Error(StatementMessage("the list was closed", statement));
+  if (!reader_) throw Error(StatementMessage("the list was read to its end", statement));
   for (const std::string& inner : {WithoutOrdering(statement), statement}) {
-    auto out = reader.Pipeline({kSavepoint, CountStatement(inner), kRelease});
+    auto out = reader_->Pipeline({kSavepoint, CountStatement(inner), kRelease});
     if (!out.failed) {
       const PGresult* r = out.results[1].get();
       return PQntuples(r) > 0 ? std::strtoll(PQgetvalue(r, 0, 0), nullptr, 10) : 0;
     }
-    reader.Quietly(kBackOut);
+    reader_->Quietly(kBackOut);
   }
-  auto out = reader.Pipeline({kSavepoint, "DECLARE orvo_count NO SCROLL CURSOR FOR " + statement,
-                              "MOVE FORWARD ALL FROM orvo_count", "CLOSE orvo_count", kRelease});
+  auto out = reader_->Pipeline({kSavepoint, "DECLARE orvo_count NO SCROLL CURSOR FOR " + statement,
+                                "MOVE FORWARD ALL FROM orvo_count", "CLOSE orvo_count", kRelease});
   if (out.failed) {
-    reader.Quietly(kBackOut);
+    reader_->Quietly(kBackOut);
     throw Error(StatementMessage(out.error, statement));
   }
   const char* moved = PQcmdTuples(out.results[2].get());

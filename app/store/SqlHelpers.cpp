@@ -19,15 +19,20 @@ std::string BackupRecordStatement(const std::string& values, const std::string& 
   return sql + " where not exists (select 1 from ORVO_BACKUPRECORD where " + sameAs + ")";
 }
 
-// In the order of the backup's key, so that two PCs copying at the same
-// moment take the key's locks in one order and never wait for each other
-// in a circle.
+// The rows are numbered in the order they were downloaded, as one by one
+// they would be, and then inserted in the order of the backup's key, so that
+// two PCs copying at the same moment take the key's locks in one order and
+// never wait for each other in a circle. Of a record that repeats, the
+// first downloaded is kept.
 std::string BackupAllStatement(const std::string& station) {
   if (!Data().OnServer()) return {};
-  return "insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType) "
-         "select recordNo,userId,opTime,openType from ORVO_RECORD where station=" +
+  return "insert into ORVO_BACKUPRECORD(rowid,recordNo,userId,opTime,openType) "
+         "select n,recordNo,userId,opTime,openType from ("
+         "select nextval(pg_get_serial_sequence('ORVO_BACKUPRECORD','rowid')) as n,recordNo,userId,opTime,openType "
+         "from (select recordNo,userId,opTime,openType from ORVO_RECORD where station=" +
          QuoteText(station) +
-         " order by userId,opTime,openType,rowid on conflict (userId,opTime,openType) do nothing";
+         " order by rowid) as stored) as numbered "
+         "order by userId,opTime,openType,n on conflict (userId,opTime,openType) do nothing";
 }
 
 namespace {

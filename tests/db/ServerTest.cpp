@@ -176,6 +176,7 @@ TEST_F(ServerTest, ARefusedStatementRunsNothing) {
 TEST_F(ServerTest, AnErrorInALaterRowLeavesTheRowsHeldAndTheOtherLists) {
   auto other = OpenQuery(Numbers(3000));
   auto failing = OpenQuery("select 1000 / (600 - i) from generate_series(1, 1000) as i");
+  ASSERT_EQ(failing->RowCount(), 1000);
   EXPECT_EQ(failing->At(10, 0).AsInteger(), 1000 / 589);
   try {
     failing->At(700, 0);

@@ -80,7 +80,7 @@ TEST_P(Backup, DeletingAListTakesExactlyItsRowsWhateverTheirRecordNumbers) {
   const Case cases[] = {
       {march, {all[0], all[1], all[2]}},
       {march + " and ORVO_BACKUPRECORD.userId=12", {all[0], all[1], all[2], all[3], all[5]}},
-      {march + " and ORVO_USERINFO.realname like '%o''neil%'", {all[0], all[1], all[2], all[4], all[5]}},
+      {march + " and " + NameContains("ORVO_USERINFO.realname", "o'neil"), {all[0], all[1], all[2], all[4], all[5]}},
       {"ORVO_BACKUPRECORD.opTime>'2024-03-10 08:00:00'", all},
   };
   TRecord r;
