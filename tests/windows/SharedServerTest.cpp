@@ -17,6 +17,7 @@
 #include <QRadioButton>
 
 #include "app/ui/widgets/TLabeledEdit.h"
+#include "app/store/UniRecord.h"
 #include "app/windows/UniLockRecord.h"
 #include "app/windows/UniLockReport.h"
 #include "app/windows/UniUserManage.h"
@@ -117,6 +118,7 @@ TEST(SharedServerTest, TwoPcsDownloadAtOnceAndEachKeepsItsOwnRecords) {
     LanguageChoice = 1;
     TfrmLockRecord w;
     w.show();
+    TRecord().OpenRecordList(data->qryRecord, 0);  // the list the window shows after its download
     EXPECT_EQ(data->qryRecord.RowCount(), kRecords);
     const QString file = QString::fromStdString((here / "front.xls").string());
     test::ModalScript exportXls;
