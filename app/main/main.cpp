@@ -19,10 +19,8 @@ int main(int argc, char** argv) {
     // server's reason follows on a second line (a wrong address, a refused
     // password, a server without the schema): the site's administrator
     // needs it. It never holds the password.
-    QString text = QStringLiteral("DB connected fail");
-    if (!orvo::TConfigFile(orvo::ProgramDir() / "Orvo.ini").DatabaseServer().empty())
-      text += "\n" + QString::fromStdString(failure);
-    orvo::ShowNotice("tip", text, "OK");
+    const bool onServer = !orvo::TConfigFile(orvo::ProgramDir() / "Orvo.ini").DatabaseServer().empty();
+    orvo::ShowConnectFailNotice(onServer ? QString::fromStdString(failure) : QString());
     return 0;
   }
 
