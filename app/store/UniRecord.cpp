@@ -79,6 +79,10 @@ std::string Values(const TRecord& r) {
          "," + std::to_string(r.openType);
 }
 
+std::string InsertStatement(const TRecord& r) {
+  return "insert into ORVO_RECORD(recordNo,userId,opTime,openType) values(" + Values(r) + ")";
+}
+
 // The open type's name column of the current language.
 std::string OpenTypeName() { return LanguageChoice == 0 ? "name_CHS" : "name_ENG"; }
 
@@ -138,9 +142,11 @@ DeviceStatus TRecord::ReadRecordBlock(TLinkSession& link, std::int32_t first, st
       const std::string* v = &values[k * kValuesPerRecord];
       if (v[0].empty()) break;
       *this = RecordFromValues(v, k);
-      if (!InsertRecord()) {
-        throw TRecordNotStored("the database did not store record " + std::to_string(recordNo) +
-                               " of the lock");
+      try {
+        Data().ADOConn().ExecuteOne(InsertStatement(*this));
+      } catch (const db::Error& e) {
+        throw TRecordNotStored("The database did not store record " + std::to_string(recordNo) +
+                               " of the lock: " + e.what());
       }
       ++stored;
       if (recordNo == upper) {
@@ -159,10 +165,7 @@ DeviceStatus TRecord::ReadRecordBlock(TLinkSession& link, std::int32_t first, st
   return status;
 }
 
-bool TRecord::InsertRecord() {
-  return Data().ExecuteSQL("insert into ORVO_RECORD(recordNo,userId,opTime,openType) values(" +
-                           Values(*this) + ")");
-}
+bool TRecord::InsertRecord() { return Data().ExecuteSQL(InsertStatement(*this)); }
 
 // The duplicate test and the insert are one statement, served by the index
 // on (userId, opTime, openType).
