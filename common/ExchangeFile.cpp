@@ -47,6 +47,25 @@ bool StartsWithByteOrderMark(const std::filesystem::path& path) {
 
 bool IsElement(pugi::xml_node node) { return node.type() == pugi::node_element; }
 
+// A declaration that a hand's edit filled with more than version, encoding
+// and standalone, or with a value that would end it early ("?>"), is written
+// back with what can stand in it only, so that the file stays well-formed
+// for the reader.
+void KeepOnlyAWellFormedDeclaration(pugi::xml_document& doc) {
+  for (pugi::xml_node node = doc.first_child(); node; node = node.next_sibling()) {
+    if (node.type() != pugi::node_declaration) continue;
+    for (pugi::xml_attribute a = node.first_attribute(); a;) {
+      const pugi::xml_attribute next = a.next_attribute();
+      const std::string_view name = a.name();
+      const std::string_view value = a.value();
+      const bool known = name == "version" || name == "encoding" || name == "standalone";
+      const bool quotable = value.find('"') == std::string_view::npos || value.find('\'') == std::string_view::npos;
+      if (!known || !quotable || value.find("?>") != std::string_view::npos) node.remove_attribute(a);
+      a = next;
+    }
+  }
+}
+
 }  // namespace
 
 std::filesystem::path ExchangeFilePath(std::string_view fileName) {
@@ -64,6 +83,7 @@ void WriteExchangeFile(std::string_view fileName, std::span<const std::string> n
   pugi::xml_encoding encoding = pugi::encoding_utf8;
   pugi::xml_node root = LoadDocumentElement(doc, path, &encoding);
   const bool byteOrderMark = StartsWithByteOrderMark(path);
+  KeepOnlyAWellFormedDeclaration(doc);
   root.remove_children();
   for (std::size_t k = 0; k < values.size(); ++k) {
     root.append_child(names[k % names.size()].c_str())

@@ -7,7 +7,9 @@
 #   scripts/fuzz.sh [SECONDS]
 #
 # ORVO_FUZZ_BUILD_DIR chooses the build folder (default: build-fuzz);
-# ORVO_FUZZ_TARGETS limits the run to some targets (blank-separated names).
+# ORVO_FUZZ_TARGETS limits the run to some targets (blank-separated names);
+# ORVO_FUZZ_SEED fixes the fuzzers' random seed, so that a run takes the
+# same paths again (CI sets it; a long run by hand explores anew).
 # The grown corpus, the log and any crashing input of a target stay in
 # <build>/fuzz-runs/<target>/. Exits non-zero when a target found a crash, a
 # broken promise, a leak or a hang; its input is kept and named.
@@ -44,6 +46,7 @@ for target in $targets; do
   cp tests/fuzz/corpus/"$target"/* "$work/corpus/"
   echo "== $target: ${seconds} s over $(ls "$work/corpus" | wc -l) seeds"
   options=(-max_total_time="$seconds" -timeout=10 -print_final_stats=1 -artifact_prefix="$work/found/")
+  if [ -n "${ORVO_FUZZ_SEED:-}" ]; then options+=(-seed="$ORVO_FUZZ_SEED"); fi
   if [ -f "tests/fuzz/dict/$target.dict" ]; then
     options+=(-dict="tests/fuzz/dict/$target.dict")
   fi

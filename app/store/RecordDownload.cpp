@@ -55,13 +55,17 @@ TRecordDownloadResult DownloadRecords(std::int32_t first, std::int32_t upper,
   DeviceStatus status = kStatusSuccess;
   try {
     status = ReadBlocks(link, upper, d, onProgress);
-  } catch (const TRecordNotStored&) {
-    // The lock delivered a record the database did not keep: the download
-    // is not complete, so it is no success and nothing is remembered.
-    link.EndCommand();
-    d.status = kStatusFail;
-    d.notStored = true;
-    return d;
+  } catch (...) {
+    // A record the database did not keep (a full disk, a read-only file) or
+    // a block that could not be read: the download is not complete, so it
+    // is no success and nothing is remembered. The lock still gets its end
+    // frame.
+    try {
+      link.EndCommand();
+    } catch (...) {
+      // The error under way says what went wrong.
+    }
+    throw;
   }
   link.EndCommand();
   if (d.blocks > 0) {

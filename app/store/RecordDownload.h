@@ -29,9 +29,6 @@ struct TRecordDownloadResult {
   // take for a complete read; 11 when the lock answered success without a
   // record; 2 when the link did not open; otherwise the lock's status.
   DeviceStatus status = kStatusSuccess;
-  // The database refused a record the lock delivered: the download failed
-  // and nothing was remembered.
-  bool notStored = false;
   int blocks = 0;  // blocks that stored records
   int stored = 0;
   int backedUp = 0;  // records new to the backup table
@@ -41,10 +38,11 @@ struct TRecordDownloadResult {
 };
 
 // Downloads the records first to upper of the lock at MachineId. Errors end
-// the download and are raised, with nothing remembered: reading a block (an
-// exchange file that did not come, a value that is not valid; the records
-// stored before stay), emptying the working table, the backup
-// (TBackupFailed) and writing Orvo.ini.
+// the download and are raised, with nothing remembered: a record the
+// database does not store (TRecordNotStored, with the database's reason), a
+// block that cannot be read (an exchange file that did not come, a value
+// that is not valid), emptying the working table, the backup (TBackupFailed)
+// and writing Orvo.ini. The records stored before the error stay.
 TRecordDownloadResult DownloadRecords(std::int32_t first, std::int32_t upper,
                                       const TRecordProgressProc& onProgress = {});
 

@@ -79,6 +79,12 @@ std::string Values(const TRecord& r) {
          "," + std::to_string(r.openType);
 }
 
+// The record into this PC's working rows.
+std::string InsertStatement(const TRecord& r) {
+  return "insert into ORVO_RECORD(recordNo,userId,opTime,openType,station) values(" + Values(r) + "," +
+         QuoteText(Data().Station()) + ")";
+}
+
 // The open type's name column of the current language.
 std::string OpenTypeName() { return LanguageChoice == 0 ? "name_CHS" : "name_ENG"; }
 
@@ -148,9 +154,11 @@ DeviceStatus TRecord::ReadRecordBlock(TLinkSession& link, std::int32_t first, st
       const std::string* v = &values[k * kValuesPerRecord];
       if (v[0].empty()) break;
       *this = RecordFromValues(v, k);
-      if (!InsertRecord()) {
-        throw TRecordNotStored("the database did not store record " + std::to_string(recordNo) +
-                               " of the lock");
+      try {
+        Data().ADOConn().ExecuteOne(InsertStatement(*this));
+      } catch (const db::Error& e) {
+        throw TRecordNotStored("The database did not store record " + std::to_string(recordNo) +
+                               " of the lock: " + e.what());
       }
       ++stored;
       if (recordNo == upper) {
@@ -169,10 +177,7 @@ DeviceStatus TRecord::ReadRecordBlock(TLinkSession& link, std::int32_t first, st
   return status;
 }
 
-bool TRecord::InsertRecord() {
-  return Data().ExecuteSQL("insert into ORVO_RECORD(recordNo,userId,opTime,openType,station) values(" +
-                           Values(*this) + "," + QuoteText(Data().Station()) + ")");
-}
+bool TRecord::InsertRecord() { return Data().ExecuteSQL(InsertStatement(*this)); }
 
 // The duplicate test and the insert are one statement, served by the index
 // on (userId, opTime, openType).

@@ -141,7 +141,7 @@ void TfrmLockRecord::btnDownloadClick() {
   listedThrough_ = -1;  // the first block opens the list anew
   const TRecordDownloadResult result =
       DownloadRecords(first, upper, [this](const TRecordDownloadProgress& p) { ShowProgress(p); });
-  if (!result.notStored && result.status != kStatusConnectionFailed)
+  if (result.status != kStatusConnectionFailed)
     SetPanel(1, TranslateText("Last record") + ": " + QString::number(result.next));
   ShowDownloadOutcome(result);
 }
@@ -168,10 +168,6 @@ void TfrmLockRecord::ShowProgress(const TRecordDownloadProgress& progress) {
 
 // The backup is made before the outcome is shown.
 void TfrmLockRecord::ShowDownloadOutcome(const TRecordDownloadResult& result) {
-  if (result.notStored) {
-    orvo::ShowFail();
-    return;
-  }
   if (result.status == kStatusSuccess)
     ShowSuccess();
   else if (result.status == kStatusConnectionFailed)

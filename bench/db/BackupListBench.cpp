@@ -131,10 +131,12 @@ int main(int argc, char** argv) {
     query.SetSql(kBackupList);
     query.Open();
     const std::string opened = open.Text();
-    Paint(view);
-    std::printf("open, counting %lld rows: %s\nfirst rows painted: %s; rows fetched: %lld\n",
-                static_cast<long long>(query.RowCount()), opened.c_str(), open.Text().c_str(),
-                static_cast<long long>(query.FetchedRowCount()));
+    view.grab();  // the first rows on screen, before the rest are counted
+    const std::string painted = open.Text();
+    QApplication::processEvents();  // the list counts its rows
+    std::printf("open: %s\nfirst rows painted: %s; rows fetched: %lld\nall %lld rows counted: %s\n",
+                opened.c_str(), painted.c_str(), static_cast<long long>(query.FetchedRowCount()),
+                static_cast<long long>(query.RowCount()), open.Text().c_str());
     std::printf("  memory: before %ld kB, peak %ld kB (+%ld kB)\n", before, StatusKb("VmHWM"),
                 StatusKb("VmHWM") - before);
     std::printf("  first row: %s  %s  %s\n", model.data(model.index(0, 0)).toString().toUtf8().constData(),

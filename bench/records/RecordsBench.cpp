@@ -132,10 +132,11 @@ void OpenBackupList(orvo::TData& data) {
   view.show();
   Stopwatch w;
   orvo::TRecord().OpenBackupList("", *q);
-  QApplication::processEvents();  // the grid paints its first rows
+  view.grab();  // the grid paints its first rows
+  Report("open the backup list: its first rows in the grid", w);
+  QApplication::processEvents();  // then the list counts its rows
   char what[96];
-  std::snprintf(what, sizeof what, "open the backup list of %lld rows in the grid",
-                static_cast<long long>(q->RowCount()));
+  std::snprintf(what, sizeof what, "  and all %lld rows counted", static_cast<long long>(q->RowCount()));
   Report(what, w);
 }
 

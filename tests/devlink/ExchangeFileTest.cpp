@@ -99,6 +99,25 @@ TEST_F(ExchangeFileTest, WriterFailuresNameTheFile) {
   }
 }
 
+TEST_F(ExchangeFileTest, AHandEditedDeclarationStillGivesAFileTheReaderTakes) {
+  // A declaration the reader takes, holding what would end it early once
+  // written back as it stands.
+  folder.WriteFile("xml/x12.xml",
+                   "<?xml e=\"<?pi ?>2009-05-0<?pi ?>1 14:30:00\"/>e.ncoding=\"Ivalencoding=\"latin1\"?>\n<r\xE9" "cords/>");
+  const std::vector<std::string> values{"7", "1", "2"};
+  WriteExchangeFile("x12.xml", names, values);
+  std::array<std::string, 3> n;
+  std::vector<std::string> v(3);
+  ReadExchangeFile("x12.xml", n, v);
+  EXPECT_EQ(v, values);
+  // Well-formed for any XML reader, not only for ours.
+  const std::string written = folder.ReadFile("xml/x12.xml");
+  pugi::xml_document strict;
+  EXPECT_TRUE(strict.load_buffer(written.data(), written.size(),
+                                 pugi::parse_full | pugi::parse_wconv_attribute))
+      << written;
+}
+
 TEST_F(ExchangeFileTest, WriterSkipsAMissingFile) {
   std::filesystem::remove(folder / "xml" / "x12.xml");
   WriteExchangeFile("x12.xml", names, std::vector<std::string>{"1"});

@@ -45,13 +45,21 @@ std::size_t ElementChildren(const pugi::xml_node& node) {
   return n;
 }
 
-// The declaration's attributes, "" when there is none.
+// The declaration's attributes that a declaration can hold (version,
+// encoding, standalone, with a value that can stand in quotes and does not
+// end it), "" when there is none: the writer keeps these and drops the rest
+// of a hand's edit.
 std::string Declaration(const pugi::xml_document& doc) {
   std::string text;
   for (const pugi::xml_node node : doc.children()) {
     if (node.type() != pugi::node_declaration) continue;
-    for (const pugi::xml_attribute attribute : node.attributes())
-      text += std::string(attribute.name()) + "=" + attribute.value() + ";";
+    for (const pugi::xml_attribute attribute : node.attributes()) {
+      const std::string name = attribute.name();
+      const std::string value = attribute.value();
+      const bool known = name == "version" || name == "encoding" || name == "standalone";
+      const bool quotable = value.find('"') == std::string::npos || value.find('\'') == std::string::npos;
+      if (known && quotable && value.find("?>") == std::string::npos) text += name + "=" + value + ";";
+    }
   }
   return text;
 }

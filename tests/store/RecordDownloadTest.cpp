@@ -28,7 +28,6 @@ TEST_P(RecordDownloadTest, BlocksComeOverOneLinkWithProgressAfterEach) {
   });
 
   EXPECT_EQ(r.status, kStatusSuccess);
-  EXPECT_FALSE(r.notStored);
   EXPECT_EQ(r.blocks, 3);
   EXPECT_EQ(r.stored, 60);
   EXPECT_EQ(r.next, 61);
@@ -79,9 +78,13 @@ TEST_P(RecordDownloadTest, ALinkThatDoesNotOpenEmptiesTheTableAndRemembersNothin
 TEST_P(RecordDownloadTest, ARefusedRecordFailsTheDownloadAndIsNotRemembered) {
   Refuse("refuse_30", "insert", "ORVO_RECORD", "new.recordNo = 30", "disk says no");
   ScriptRecordBlocks({{0, NumberedRecords(1, 25)}, {0, NumberedRecords(26, 25)}});
-  const TRecordDownloadResult r = DownloadRecords(0, 500000);
-  EXPECT_TRUE(r.notStored);
-  EXPECT_NE(r.status, kStatusSuccess);
+  try {
+    DownloadRecords(0, 500000);
+    FAIL() << "the refused record was not reported";
+  } catch (const TRecordNotStored& e) {
+    EXPECT_NE(std::string(e.what()).find("record 30"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("disk says no"), std::string::npos) << e.what();
+  }
   EXPECT_EQ(ConfigFile->ReadLastRecord(1), "");
   EXPECT_EQ(Lock().log.back(), "close");
   EXPECT_EQ(Lock().log[Lock().log.size() - 2], "end 1");

@@ -243,7 +243,10 @@ TEST_F(LockRecordWindowTest, ARecordTheDatabaseRefusesMakesTheDownloadFailWithou
   ASSERT_TRUE(program->data->ExecuteSQL(
       "create trigger refuse_30 before insert on ORVO_RECORD when new.recordNo = 30 "
       "begin select raise(abort, 'refused'); end"));
-  EXPECT_EQ(Download(), QStringList{"fail"});
+  // The error window says which record and why, in the database's words.
+  const QStringList shown = Download();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].startsWith("The database did not store record 30 of the lock: refused")) << shown[0].toStdString();
   EXPECT_EQ(Count("ORVO_RECORD"), 29);
   EXPECT_EQ(window->PanelText(0), "records: 29");
   EXPECT_EQ(Count("ORVO_BACKUPRECORD"), 0);

@@ -191,11 +191,6 @@ int RunDownload(const CliOptions& o, Report& report) {
       .Add("stored", r.stored)
       .Add("backedUp", r.backedUp)
       .Add("next", static_cast<std::int64_t>(r.next));
-  if (r.notStored) {
-    return report.Failed(kExitDatabaseError, "not stored",
-                         "database error: the database did not store a record the lock sent; nothing is "
-                         "remembered, so the next download reads them again");
-  }
   switch (r.status) {
     case kStatusSuccess:
       return report.Done("downloaded " + std::to_string(r.stored) + " records from the lock on " +
@@ -287,6 +282,10 @@ int RunCommand(const CliOptions& o, std::ostream& out, std::ostream& err) {
     return o.command == Command::Users ? RunUsers(o, report) : RunDownload(o, report);
   } catch (const TBackupFailed& e) {
     err << "orvo-cli: database error: " << e.what() << "\n";
+    return kExitDatabaseError;
+  } catch (const TRecordNotStored& e) {
+    err << "orvo-cli: database error: " << e.what()
+        << "; nothing is remembered, so the next download reads them again\n";
     return kExitDatabaseError;
   } catch (const db::Error& e) {
     err << "orvo-cli: database error: " << e.what() << "\n";
