@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <exception>
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "app/store/Language.h"
 #include "app/store/LockGate.h"
@@ -79,11 +81,10 @@ std::string Values(const TRecord& r) {
          "," + std::to_string(r.openType);
 }
 
-// The record into this PC's working rows.
-std::string InsertStatement(const TRecord& r) {
-  return "insert into ORVO_RECORD(recordNo,userId,opTime,openType,station) values(" + Values(r) + "," +
-         QuoteText(Data().Station()) + ")";
-}
+// Records into this PC's working rows.
+constexpr const char* kInsertHead = "insert into ORVO_RECORD(recordNo,userId,opTime,openType,station) values";
+std::string RowValues(const TRecord& r) { return Values(r) + "," + QuoteText(Data().Station()); }
+std::string InsertStatement(const TRecord& r) { return kInsertHead + ("(" + RowValues(r) + ")"); }
 
 // The open type's name column of the current language.
 std::string OpenTypeName() { return LanguageChoice == 0 ? "name_CHS" : "name_ENG"; }
@@ -148,26 +149,32 @@ DeviceStatus TRecord::ReadRecordBlock(TLinkSession& link, std::int32_t first, st
   std::array<std::string, kRecordsPerBlock * kValuesPerRecord> values;
   ReadExchangeFile(kExchangeFile, names, values);
 
+  // The block's records as the lock sent them, up to the upper number, and
+  // up to a value that is not valid: its error follows once the records
+  // before it are stored.
+  std::vector<TRecord> records;
+  std::exception_ptr badValue;
+  for (std::size_t k = 0; k < kRecordsPerBlock; ++k) {
+    const std::string* v = &values[k * kValuesPerRecord];
+    if (v[0].empty()) break;
+    try {
+      records.push_back(RecordFromValues(v, k));
+    } catch (const std::exception&) {
+      badValue = std::current_exception();
+      break;
+    }
+    if (records.back().recordNo == upper) {
+      // The end of the range ends the download as the lock's "no record"
+      // answer would.
+      status = kStatusNoRecord;
+      break;
+    }
+  }
+
   db::Transaction transaction(Data().ADOConn());
   try {
-    for (std::size_t k = 0; k < kRecordsPerBlock; ++k) {
-      const std::string* v = &values[k * kValuesPerRecord];
-      if (v[0].empty()) break;
-      *this = RecordFromValues(v, k);
-      try {
-        Data().ADOConn().ExecuteOne(InsertStatement(*this));
-      } catch (const db::Error& e) {
-        throw TRecordNotStored("The database did not store record " + std::to_string(recordNo) +
-                               " of the lock: " + e.what());
-      }
-      ++stored;
-      if (recordNo == upper) {
-        // The end of the range ends the download as the lock's "no
-        // record" answer would.
-        status = kStatusNoRecord;
-        break;
-      }
-    }
+    StoreRecords(records, stored);
+    if (badValue) std::rethrow_exception(badValue);
   } catch (...) {
     KeepWhatWasStored(transaction);
     throw;
@@ -175,6 +182,34 @@ DeviceStatus TRecord::ReadRecordBlock(TLinkSession& link, std::int32_t first, st
   transaction.Commit();
   next = recordNo + 1;
   return status;
+}
+
+// All the records in one statement, which a server takes in one round trip;
+// when the database refuses it, one by one, so that the records before the
+// refused one stay and the refused one is named. The object ends as the
+// last record stored (or the refused one).
+void TRecord::StoreRecords(const std::vector<TRecord>& records, int& stored) {
+  if (records.empty()) return;
+  std::string rows;
+  for (const TRecord& r : records) rows += (rows.empty() ? "" : ",") + ("(" + RowValues(r) + ")");
+  try {
+    Data().ADOConn().ExecuteOne(kInsertHead + rows);
+    stored = static_cast<int>(records.size());
+    *this = records.back();
+    return;
+  } catch (const db::Error&) {
+    // One of them is refused: which one, the records one by one tell.
+  }
+  for (const TRecord& r : records) {
+    *this = r;
+    try {
+      Data().ADOConn().ExecuteOne(InsertStatement(r));
+    } catch (const db::Error& e) {
+      throw TRecordNotStored("The database did not store record " + std::to_string(recordNo) +
+                             " of the lock: " + e.what());
+    }
+    ++stored;
+  }
 }
 
 bool TRecord::InsertRecord() { return Data().ExecuteSQL(InsertStatement(*this)); }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/store/DeviceStatus.h"
 #include "db/Database.h"
@@ -69,6 +70,10 @@ class TRecord {
   // The object's record into the working table; false when the database
   // refused it.
   bool InsertRecord();
+  // A block's records into the working table (ReadRecordBlock); stored :=
+  // how many. Throws TRecordNotStored naming the record refused, the
+  // records before it stored.
+  void StoreRecords(const std::vector<TRecord>& records, int& stored);
 
   // The object's record into the backup table unless a record with the same
   // user, time and open type is there already (the record number does not
