@@ -2,7 +2,7 @@
 // run, through the program's own store routines:
 //
 //   1. database time per stored record: blocks of 25 records stored as a
-//      download stores them, one transaction a block;
+//      download stores them (TRecord::StoreRecords), one transaction a block;
 //   2. BackupAllRecords of 10,000 new records into a backup table that
 //      holds 1,000,000 rows already;
 //   3. the first rows of that 1,000,000-row backup list (both joins, newest
@@ -60,8 +60,12 @@ double StoreBlocks(orvo::TData& data, int round, int records) {
   orvo::TRecord().DeleteAllRecords();
   const Stopwatch w;
   for (int first = 0; first < records; first += 25) {
+    // As ReadRecordBlock stores a block the lock sent.
+    std::vector<orvo::TRecord> block;
+    for (int i = first; i < first + 25 && i < records; ++i) block.push_back(BenchRecord(round, i));
     orvo::db::Transaction transaction(data.ADOConn());
-    for (int i = first; i < first + 25 && i < records; ++i) BenchRecord(round, i).InsertRecord();
+    int stored = 0;
+    orvo::TRecord().StoreRecords(block, stored);
     transaction.Commit();
   }
   return w.Seconds() / records * 1e6;
