@@ -2,7 +2,8 @@
 # A private PostgreSQL 15 cluster for the tests and benchmarks: its data, its
 # log and its unix socket all lie in one folder, it listens on no TCP port,
 # and only the socket's owner and root reach it. No password is asked, but
-# for the role orvo_pw, which the tests of password handling create.
+# of the members of the role orvo_password: the tests of password handling
+# make such members.
 #
 #   scripts/test-server.sh start DIR [durable]   prints the connection string
 #   scripts/test-server.sh stop DIR
@@ -38,7 +39,7 @@ case "$command" in
     chown "$owner" "$dir"
     chmod 700 "$dir"
     as_owner "$bin/initdb" -D "$dir/data" -U orvo -A trust -E UTF8 --no-locale >"$dir/initdb.log"
-    printf 'local all orvo_pw scram-sha-256\nlocal all all trust\n' >"$dir/data/pg_hba.conf"
+    printf 'local all +orvo_password scram-sha-256\nlocal all all trust\n' >"$dir/data/pg_hba.conf"
     {
       echo "listen_addresses = ''"
       echo "unix_socket_directories = '$dir'"
@@ -50,6 +51,7 @@ case "$command" in
       fi
     } >>"$dir/data/postgresql.conf"
     as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null
+    "$bin/psql" -q -X "host=$dir port=5432 user=orvo dbname=postgres" -c "create role orvo_password nologin"
     echo "host=$dir port=5432 user=orvo dbname=postgres"
     ;;
   stop)

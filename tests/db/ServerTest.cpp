@@ -227,11 +227,8 @@ TEST_F(ServerTest, ALostConnectionIsMadeAgainForTheNextStatement) {
 TEST(ServerConnectionTest, AFailedConnectionGivesTheServersReasonButNeverThePassword) {
   ORVO_SKIP_WITHOUT_SERVER();
   ServerDatabase db(false);
-  {
-    auto admin = db.Connect();
-    admin->Execute("drop role if exists orvo_pw; create role orvo_pw login password 'S3cret-pw'");
-  }
   const std::string secret = "S3cret-pw";
+  const std::string user = db.UserWithPassword(secret);
   const std::string wrong = "wr0ng-Pw";
   const std::string socketDir = [&] {
     auto c = db.Connect();
@@ -240,8 +237,8 @@ TEST(ServerConnectionTest, AFailedConnectionGivesTheServersReasonButNeverThePass
     q.Open();
     return q.At(0, 0).AsText();
   }();
-  const std::string byKeys = db.Text() + " user=orvo_pw";
-  const std::string uri = "postgresql://orvo_pw:" + wrong + "@/postgres?host=" + socketDir;
+  const std::string byKeys = db.Text() + " user=" + user;
+  const std::string uri = "postgresql://" + user + ":" + wrong + "@/postgres?host=" + socketDir;
   const struct {
     const char* what;
     std::string server;
@@ -250,8 +247,8 @@ TEST(ServerConnectionTest, AFailedConnectionGivesTheServersReasonButNeverThePass
   } cases[] = {
       {"a wrong password given", byKeys, wrong, "password authentication failed"},
       {"a wrong password in the URI", uri, std::nullopt, "password authentication failed"},
-      {"a malformed URI with a password", "postgresql://orvo_pw:" + wrong + "@[::1", std::nullopt, "IPv6"},
-      {"no such server", "host=" + socketDir + "/nowhere user=orvo_pw password=" + wrong, std::nullopt,
+      {"a malformed URI with a password", "postgresql://" + user + ":" + wrong + "@[::1", std::nullopt, "IPv6"},
+      {"no such server", "host=" + socketDir + "/nowhere user=" + user + " password=" + wrong, std::nullopt,
        "No such file"},
   };
   for (const auto& c : cases) {
@@ -273,7 +270,7 @@ TEST(ServerConnectionTest, AFailedConnectionGivesTheServersReasonButNeverThePass
   setenv("PGPASSWORD", secret.c_str(), 1);
   auto fromEnvironment = Connection::OpenServer(byKeys, nullptr, "orvo tests");
   unsetenv("PGPASSWORD");
-  auto inUri = Connection::OpenServer("postgresql://orvo_pw:" + secret + "@/postgres?host=" + socketDir, nullptr,
+  auto inUri = Connection::OpenServer("postgresql://" + user + ":" + secret + "@/postgres?host=" + socketDir, nullptr,
                                       "orvo tests");
   EXPECT_EQ(inUri->Path().find(secret), std::string::npos) << inUri->Path();
   EXPECT_EQ(MaskedServerText("host=h password='a b' user=u"), "host=h password=*** user=u");

@@ -185,10 +185,7 @@ TEST_F(DataModuleTest, AnOlderFileGetsTheStationAndKeepsItsRecordsListed) {
 TEST_F(DataModuleTest, AServerFromTheSettingsWithItsPasswordAndStation) {
   ORVO_SKIP_WITHOUT_SERVER();
   test::ServerDatabase db;
-  db.Connect()->Execute("drop role if exists orvo_pw; create role orvo_pw login password 'Orvo-ini-pw';"
-                        "grant all on all tables in schema public to orvo_pw;"
-                        "grant all on all sequences in schema public to orvo_pw");
-  const std::string server = db.Text() + " user=orvo_pw";
+  const std::string server = db.Text() + " user=" + db.UserWithPassword("Orvo-ini-pw");
   struct Case {
     const char* what;
     std::string ini;

@@ -62,6 +62,15 @@ std::unique_ptr<db::Connection> ServerDatabase::Connect() const {
   return db::Connection::OpenServer(text_, nullptr, "orvo tests");
 }
 
+std::string ServerDatabase::UserWithPassword(const std::string& password) const {
+  static std::atomic<int> next{1};
+  const std::string name = name_ + "_user_" + std::to_string(next++);
+  Connect()->Execute("create role " + name + " login password " + db::QuoteText(password) +
+                     " in role orvo_password; grant all on all tables in schema public to " + name +
+                     "; grant all on all sequences in schema public to " + name);
+  return name;
+}
+
 std::string EngineName(const ::testing::TestParamInfo<Engine>& info) {
   return info.param == Engine::File ? "File" : "Server";
 }

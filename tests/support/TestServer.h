@@ -39,6 +39,10 @@ class ServerDatabase {
   // The connection text of this database.
   const std::string& Text() const { return text_; }
   std::unique_ptr<db::Connection> Connect() const;
+  // A new user of the server who must give password (the server asks
+  // members of orvo_password for theirs), with every right on this
+  // database's tables; returns its name.
+  std::string UserWithPassword(const std::string& password) const;
 
  private:
   std::string name_;
