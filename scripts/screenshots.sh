@@ -10,12 +10,17 @@
 # window joins with a function that opens it (tool N clicks the N-th tool
 # button: 0 System Setting, 1 User Info, 2 Period, 3 Lock Record, 4 Report,
 # 5 Language, 6 Exit System), calls capture NAME, and closes what it opened
-# if the next shot needs the main window as it was.
+# if the next shot needs the main window as it was. click_control N clicks
+# the N-th framed control (button, edit, spin box, list of choices) of the
+# child window or of a dialog, counted in reading order. The shots in
+# SHOTS_WIDE_PERIODS are taken by a second start of the program with a lock
+# type that keeps one set of periods for the whole lock.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-SHOTS=(main language lockrecord)
+SHOTS=(main language lockrecord usermanage useradd periodquery lockreport userreport)
+SHOTS_WIDE_PERIODS=(periodsetting3)
 
 shot_main() {
   capture main
@@ -25,9 +30,8 @@ shot_language() {
   tool 5
   local dialog
   dialog=$(wait_for_dialog)
-  capture language
-  xdotool windowfocus --sync "$dialog" key Escape
-  wait_gone "$dialog"
+  capture language "$dialog"
+  close_dialog "$dialog"
 }
 
 # The Lock Record window: Clear Lock's question while the lock holds records
@@ -40,7 +44,7 @@ shot_lockrecord() {
   xdotool key Tab Tab space
   local question
   question=$(wait_for_dialog)
-  capture clearlock
+  capture clearlock "$question"
   eval "$(xdotool getwindowgeometry --shell "$question")"
   xdotool mousemove "$((X + 149))" "$((Y + 92))" click 1  # No
   wait_gone "$question"
@@ -48,6 +52,113 @@ shot_lockrecord() {
   xdotool key Tab space
   close_notice
   capture lockrecord
+}
+
+# User Manage after downloading the lock's users, one of them named in
+# User Edit (the first row: Edit is the 4th control, after the count of
+# records, Download and Add).
+shot_usermanage() {
+  tool 1
+  click_control 2  # Download
+  close_notice
+  click_control 4  # Edit
+  local dialog
+  dialog=$(wait_for_dialog)
+  xdotool windowfocus --sync "$dialog" key ctrl+a
+  xdotool type --delay 20 "$(pick 'Alice Chen' '陈丽')"
+  xdotool key Tab Down Down  # the sex: female
+  capture useredit "$dialog"
+  xdotool key Return  # Save
+  wait_gone "$dialog"
+  sleep 0.5
+  capture usermanage
+}
+
+# Add User over the list, filled in and left with Escape.
+shot_useradd() {
+  click_control 3  # Add
+  local dialog
+  dialog=$(wait_for_dialog)
+  xdotool windowfocus --sync "$dialog" key Tab
+  xdotool type --delay 20 "$(pick 'Bob Li' '李明')"
+  xdotool key Tab Down  # the sex: male
+  capture useradd "$dialog"
+  close_dialog "$dialog"
+}
+
+# Period Query after reading the periods of the ids 1 to 20, then its two
+# dialogs: Set for Selected with two users marked and periods chosen, and
+# Set for All; both are left with Escape.
+shot_periodquery() {
+  tool 2
+  click_control 1  # from
+  xdotool key ctrl+a
+  xdotool type 1
+  xdotool key Tab ctrl+a
+  xdotool type 20
+  click_control 3  # Query
+  close_notice
+  capture periodquery
+
+  # Controls of the dialog: >, <, <<, then the time pickers row by row
+  # (Set Period ends the second row).
+  click_control 6  # Set for Selected
+  local dialog
+  dialog=$(wait_for_dialog)
+  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  local row
+  for row in 3 13; do
+    # The list's first row, then down to the user.
+    xdotool mousemove "$((X + 40))" "$((Y + 40))" click 1
+    xdotool key --repeat "$((row - 1))" Down
+    click_control 1 "$dialog"  # >
+  done
+  click_control 4 "$dialog"
+  set_time 08:00:00
+  click_control 5 "$dialog"
+  set_time 12:00:00
+  click_control 6 "$dialog"
+  set_time 13:30:00
+  click_control 7 "$dialog"
+  set_time 18:00:00
+  capture periodsetting "$dialog"
+  close_dialog "$dialog"
+
+  click_control 5  # Set for All
+  dialog=$(wait_for_dialog)
+  click_control 1 "$dialog"
+  set_time 07:00:00
+  click_control 2 "$dialog"
+  set_time 22:00:00
+  capture periodsetting2 "$dialog"
+  close_dialog "$dialog"
+}
+
+# The Lock Report: the records downloaded in Lock Record, of the last month.
+shot_lockreport() {
+  tool 4
+  click_control 1  # Query
+  sleep 0.5
+  capture lockreport
+}
+
+# The User Report, from the Report button's drop-down arrow, after Query
+# (the 5th control: Export, Print, Clear DB, the user id, Query).
+shot_userreport() {
+  report_menu
+  xdotool key Down Return  # User Report
+  sleep 1
+  click_control 5  # Query
+  sleep 0.5
+  capture userreport
+}
+
+# Period Setting of a lock with one set of periods, after Get Period.
+shot_periodsetting3() {
+  tool 2
+  click_control 6  # Get Period (the time pickers come first, row by row)
+  close_notice
+  capture periodsetting3
 }
 
 # --- the program's surroundings -------------------------------------------
@@ -102,11 +213,32 @@ geometry() {
 }
 
 # The main window (and whatever window lies over it), as the user sees it.
+# With a dialog: the main window with the dialog over it, or the dialog
+# alone when it reaches beyond the main window; the dialog gets the thin
+# frame a window manager would draw (the virtual display has none).
 capture() {
   geometry
+  local file=$out/$lang_name-$1.png x=$WX y=$WY w=$WW h=$WH frame=
+  if [ -n "${2:-}" ]; then
+    eval "$(xdotool getwindowgeometry --shell "$2")"
+    echo "screenshots.sh: $lang_name-$1: the dialog's title is \"$(xdotool getwindowname "$2")\""
+    if [ "$X" -lt "$WX" ] || [ "$Y" -lt "$WY" ] || [ "$((X + WIDTH))" -gt "$((WX + WW))" ] ||
+      [ "$((Y + HEIGHT))" -gt "$((WY + WH))" ]; then
+      x=$X y=$Y w=$WIDTH h=$HEIGHT
+    fi
+    frame="rectangle $((X - x)),$((Y - y)) $((X - x + WIDTH - 1)),$((Y - y + HEIGHT - 1))"
+  fi
   sleep 0.5  # let the last paint land
-  import -window root -crop "${WW}x${WH}+${WX}+${WY}" +repage "$out/$lang_name-$1.png"
-  echo "screenshots.sh: $out/$lang_name-$1.png"
+  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$file"
+  if [ -n "$frame" ]; then
+    convert "$file" -fill none -stroke '#6e6e6e' -draw "$frame" "$file"
+  fi
+  echo "screenshots.sh: $file"
+}
+
+# The English or the Chinese text, in the language of this run.
+pick() {
+  if [ "$lang" = 1 ]; then echo "$1"; else echo "$2"; fi
 }
 
 # Centres of the clusters of coloured pixels (the tool buttons' icons, a
@@ -175,6 +307,104 @@ click_radio() {
   sleep 0.3
 }
 
+# Centres of the framed controls (buttons, edits, spin boxes, time pickers,
+# lists of choices) in a part of the screen, in reading order: "x y" per
+# line, rows of controls whose centres lie within 8 pixels from top to
+# bottom, each row from left to right. A framed control is a pair of dark
+# lines of one length, its top and bottom border, with its rounded sides
+# beside their ends; a list's header or a selected row has square corners
+# and is no control.
+find_controls() {
+  local x=$1 y=$2 w=$3 h=$4
+  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$tmp/controls.png"
+  python3 - "$x" "$y" "$tmp/controls.png" <<'EOF'
+import subprocess, sys
+x0, y0, png = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+ppm = subprocess.run(["convert", png, "ppm:-"], capture_output=True, check=True).stdout
+magic, size, maxval, data = ppm.split(b"\n", 3)
+w, h = map(int, size.split())
+def dark(x, y):
+    i = (y * w + x) * 3
+    return max(data[i:i + 3]) < 200
+lines = {}  # (first x, last x) -> the rows where a dark line runs so
+for y in range(h):
+    start = None
+    for x in range(w + 1):
+        on = x < w and dark(x, y)
+        if on and start is None:
+            start = x
+        elif not on and start is not None:
+            if 20 <= x - start <= w * 0.6:
+                lines.setdefault((start, x - 1), []).append(y)
+            start = None
+def side(columns, top, bottom):
+    # Light at the top line's height (the rounded corner), dark below it.
+    for x in columns:
+        if 0 <= x < w and not dark(x, top):
+            inner = range(top + 2, bottom - 1)
+            if sum(dark(x, y) for y in inner) >= 0.8 * len(inner):
+                return True
+    return False
+controls = []
+for (a, b), ys in lines.items():
+    used = set()
+    for i, top in enumerate(ys):
+        if top in used:
+            continue
+        for bottom in ys[i + 1:]:
+            if 15 <= bottom - top <= 40 and side((a - 1, a - 2, a - 3), top, bottom) \
+                    and side((b + 1, b + 2, b + 3), top, bottom):
+                controls.append(((a + b) // 2, (top + bottom) // 2))
+                used.add(bottom)
+                break
+controls.sort(key=lambda c: c[1])
+rows = []
+for c in controls:
+    if rows and c[1] - rows[-1][0][1] <= 8:
+        rows[-1].append(c)
+    else:
+        rows.append([c])
+for row in rows:
+    for cx, cy in sorted(row):
+        print(x0 + cx, y0 + cy)
+EOF
+}
+
+# Clicks the N-th framed control (1 = the first in reading order) of the
+# child window (below its title bar), or of the dialog WINDOW.
+click_control() {
+  local n=$1 window=${2:-} at
+  if [ -n "$window" ]; then
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    at=$(find_controls "$X" "$Y" "$WIDTH" "$HEIGHT" | sed -n "${n}p")
+  else
+    geometry
+    at=$(find_controls "$WX" "$((WY + 104))" "$WW" "$((WH - 104))" | sed -n "${n}p")
+  fi
+  [ -n "$at" ] || { echo "screenshots.sh: no control $n" >&2; exit 1; }
+  # shellcheck disable=SC2086
+  xdotool mousemove $at click 1
+  sleep 0.3
+}
+
+# Types HH:MM:SS into the time picker that has the focus: with its hours
+# selected, the picker moves on to the next part by itself.
+set_time() {
+  xdotool key Home shift+Right shift+Right
+  xdotool type "${1//:/}"
+}
+
+# Opens the drop-down menu of the Report tool button: its arrow lies 39
+# pixels right of the icon's centre.
+report_menu() {
+  geometry
+  local x y
+  read -r x y < <(find_marks icons "$WX" "$((WY + 4))" "$WW" 44 | sed -n 5p)
+  [ -n "$y" ] || { echo "screenshots.sh: no Report button" >&2; exit 1; }
+  xdotool mousemove "$((x + 39))" "$y" click 1
+  sleep 0.5
+}
+
 # The program's window that opened over the main window (a dialog, a notice).
 wait_for_dialog() {
   local id
@@ -195,6 +425,13 @@ wait_gone() {
   done
 }
 
+# Closes a dialog with Escape.
+close_dialog() {
+  xdotool windowfocus --sync "$1" key Escape
+  wait_gone "$1"
+  sleep 0.5  # the window below paints again
+}
+
 # Waits for the notice of an operation's outcome and presses its OK button.
 close_notice() {
   local notice
@@ -207,6 +444,19 @@ close_notice() {
 }
 
 # --- one run per language ----------------------------------------------------
+
+# Starts OrvoManage in the program folder and waits for its main window.
+start_program() {
+  "$folder/OrvoManage" >"$tmp/program.out" 2>&1 &
+  program=$!
+  main_window=
+  for _ in $(seq 200); do
+    main_window=$(xdotool search --onlyvisible --pid "$program" 2>/dev/null | head -n1) && [ -n "$main_window" ] && break
+    sleep 0.1
+  done
+  [ -n "$main_window" ] || { echo "screenshots.sh: OrvoManage did not open: $(cat "$tmp/program.out")" >&2; exit 1; }
+  sleep 2.5  # the link test at start takes a second
+}
 
 for lang in 0 1; do
   lang_name=$([ "$lang" = 0 ] && echo chs || echo eng)
@@ -224,18 +474,16 @@ for lang in 0 1; do
   for _ in $(seq 100); do [ -s "$tmp/sim.out" ] && break; sleep 0.05; done
   printf '[ports]\n1=%s\n' "$folder/ttyLOCK" >"$folder/HComm.ini"
 
-  "$folder/OrvoManage" >"$tmp/program.out" 2>&1 &
-  program=$!
-  main_window=
-  for _ in $(seq 200); do
-    main_window=$(xdotool search --onlyvisible --pid "$program" 2>/dev/null | head -n1) && [ -n "$main_window" ] && break
-    sleep 0.1
-  done
-  [ -n "$main_window" ] || { echo "screenshots.sh: OrvoManage did not open: $(cat "$tmp/program.out")" >&2; exit 1; }
-  sleep 2.5  # the link test at start takes a second
-
+  start_program
   for s in "${SHOTS[@]}"; do "shot_$s"; done
+  stop "$program"
+
+  # Again with a lock type whose locks keep one set of periods: the main
+  # window then offers Period Setting.
+  printf '[Language]\nchoice=%s\n[Sys]\nlock=3407\n' "$lang" >"$folder/Orvo.ini"
+  start_program
+  for s in "${SHOTS_WIDE_PERIODS[@]}"; do "shot_$s"; done
 
   stop "$program" "$sim"
-  program= sim=
+  program='' sim=''
 done
