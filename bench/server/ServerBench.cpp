@@ -6,7 +6,7 @@
 //   2. BackupAllRecords of 10,000 new records into a backup table that
 //      holds 1,000,000 rows already;
 //   3. the first rows of that 1,000,000-row backup list (both joins, newest
-//      first) on screen in the grid.
+//      first) on screen in the grid, and the list's count of all its rows.
 //
 //   bench_server [RECORDS]          (default 10000)
 //
@@ -77,8 +77,15 @@ double Backup() {
   return w.Seconds();
 }
 
-// From the call to the grid having painted its first rows.
-double FirstRows(orvo::TData& data) {
+struct ListTimes {
+  double painted;  // the first rows on screen
+  double counted;  // every row counted, as the list does once it shows
+  double again;    // the first rows of the list opened once more (Refresh)
+};
+
+// From the call to the grid having painted its first rows, and to the list
+// having counted all its rows.
+ListTimes FirstRows(orvo::TData& data) {
   const auto q = data.NewQuery();
   orvo::QueryTableModel model(*q);
   model.SetBindings({{"recordNo", "record no"}, {"userid", "user id"}, {"realName", "name"},
@@ -90,8 +97,18 @@ double FirstRows(orvo::TData& data) {
   QApplication::processEvents();
   const Stopwatch w;
   orvo::TRecord().OpenBackupList("", *q);
+  view.grab();
+  const double painted = w.Seconds();
   QApplication::processEvents();
-  return w.Seconds();
+  q->RowCount();
+  const double counted = w.Seconds();
+  // Opened again, as Refresh does: a server's list now finds its reading
+  // connection made.
+  q->Close();
+  const Stopwatch again;
+  orvo::TRecord().OpenBackupList("", *q);
+  view.grab();
+  return {painted, counted, again.Seconds()};
 }
 
 struct Engine {
@@ -174,7 +191,8 @@ int main(int argc, char** argv) {
     std::printf("%-44s %11.3f %-2s %11.3f %-2s %8.2f\n", what, file, unit, server, unit, server / file);
   };
   for (int run = 1; run <= 3; ++run) {
-    double perRecord[2], backup[2], first[2];
+    double perRecord[2], backup[2];
+    ListTimes first[2];
     for (int k = 0; k < 2; ++k) {
       Engine& e = engines[k];
       const auto data = Start(e);
@@ -188,7 +206,9 @@ int main(int argc, char** argv) {
     std::printf("run %d\n", run);
     row("database time per stored record", perRecord[0], perRecord[1], "us");
     row(("BackupAllRecords: " + std::to_string(records) + " new into 1,000,000").c_str(), backup[0], backup[1], "s");
-    row("backup list of 1,000,000: first rows on screen", first[0], first[1], "s");
+    row("backup list of 1,000,000: first rows on screen", first[0].painted, first[1].painted, "s");
+    row("backup list of 1,000,000: all rows counted", first[0].counted, first[1].counted, "s");
+    row("backup list opened again: first rows", first[0].again, first[1].again, "s");
   }
   std::filesystem::remove(file);
   return 0;
