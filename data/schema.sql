@@ -24,13 +24,17 @@ create table ORVO_USERINFO (
 );
 create index ORVO_USERINFO_userName on ORVO_USERINFO(userName);
 
--- The records of the latest download.
+-- The records of the latest download, each PC's own: station names the PC
+-- (Orvo.ini [db] station, by default its host name), so that PCs sharing a
+-- database server never see or empty each other's.
 create table ORVO_RECORD (
   recordNo INTEGER,               -- the record's number in the lock
   userId   INTEGER,               -- ORVO_USERINFO.userName
   opTime   DATETIME,
-  openType INTEGER                -- ORVO_OPENTYPE.typeid
+  openType INTEGER,               -- ORVO_OPENTYPE.typeid
+  station  TEXT not null default ''
 );
+create index ORVO_RECORD_station on ORVO_RECORD(station);
 
 -- Every distinct record ever downloaded: distinct by user, time and open
 -- type, which the download tests before it inserts.

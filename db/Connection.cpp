@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "db/Backend.h"
 #include "db/Database.h"
 #include "db/Engine.h"
 
@@ -38,17 +39,54 @@ engine::Handle OpenKeyed(const std::string& path, const std::string& key) {
   return db;
 }
 
+// The key-protected local file.
+class SqliteBackend : public Connection::Backend {
+ public:
+  SqliteBackend(engine::Handle db, std::string path) : db_(std::move(db)), path_(std::move(path)) {}
+
+  SqlDialect Dialect() const override { return SqlDialect::SQLite; }
+  const std::string& Name() const override { return path_; }
+
+  void Execute(const std::string& sql) override {
+    std::string_view rest = sql;
+    while (!rest.empty()) {
+      engine::Statement statement(db_.get(), rest);
+      while (statement.Step()) {
+      }
+      rest = statement.Rest();
+    }
+  }
+
+  std::int64_t ExecuteOne(const std::string& sql) override {
+    engine::Statement statement(db_.get(), sql);
+    engine::RequireNothingAfter(db_.get(), statement.Rest(), sql);
+    while (statement.Step()) {
+    }
+    return sqlite3_changes(db_.get());
+  }
+
+  void Begin() override { Execute("begin"); }
+  void Commit() override { Execute("commit"); }
+  void Rollback() override { Execute("rollback"); }
+  bool InTransaction() const override { return sqlite3_get_autocommit(db_.get()) == 0; }
+
+  std::unique_ptr<RowCursor> Open(const std::string& sql, std::string& statement) override {
+    return OpenSqliteCursor(db_.get(), sql, statement);
+  }
+
+ private:
+  engine::Handle db_;
+  std::string path_;
+};
+
 }  // namespace
 
-Connection::Connection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Connection::Connection(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
 
 Connection::~Connection() = default;
 
 std::unique_ptr<Connection> Connection::Open(const std::string& path, const std::string& key) {
-  auto impl = std::make_unique<Impl>();
-  impl->db = OpenKeyed(path, key);
-  impl->path = path;
-  return std::unique_ptr<Connection>(new Connection(std::move(impl)));
+  return std::unique_ptr<Connection>(new Connection(std::make_unique<SqliteBackend>(OpenKeyed(path, key), path)));
 }
 
 std::unique_ptr<Connection> Connection::Create(const std::string& path, const std::string& key) {
@@ -70,31 +108,14 @@ std::unique_ptr<Connection> Connection::Create(const std::string& path, const st
   }
 }
 
-void Connection::Execute(const std::string& sql) {
-  std::string_view rest = sql;
-  while (!rest.empty()) {
-    engine::Statement statement(impl_->db.get(), rest);
-    while (statement.Step()) {
-    }
-    rest = statement.Rest();
-  }
-}
-
-std::int64_t Connection::ExecuteOne(const std::string& sql) {
-  engine::Statement statement(impl_->db.get(), sql);
-  engine::RequireNothingAfter(impl_->db.get(), statement.Rest(), sql);
-  while (statement.Step()) {
-  }
-  return sqlite3_changes(impl_->db.get());
-}
-
-void Connection::Begin() { Execute("begin"); }
-void Connection::Commit() { Execute("commit"); }
-void Connection::Rollback() { Execute("rollback"); }
-
-bool Connection::InTransaction() const { return sqlite3_get_autocommit(impl_->db.get()) == 0; }
-
-const std::string& Connection::Path() const { return impl_->path; }
+void Connection::Execute(const std::string& sql) { backend_->Execute(sql); }
+std::int64_t Connection::ExecuteOne(const std::string& sql) { return backend_->ExecuteOne(sql); }
+void Connection::Begin() { backend_->Begin(); }
+void Connection::Commit() { backend_->Commit(); }
+void Connection::Rollback() { backend_->Rollback(); }
+bool Connection::InTransaction() const { return backend_->InTransaction(); }
+const std::string& Connection::Path() const { return backend_->Name(); }
+SqlDialect Connection::Dialect() const { return backend_->Dialect(); }
 
 Transaction::Transaction(Connection& c) : c_(c) { c_.Begin(); }
 

@@ -1,12 +1,13 @@
 #pragma once
-// The database layer: one connection to a key-protected database file, and
-// queries that keep their SQL text. Shared by the program and the report
-// library. Plain C++: nothing of the engine (SQLCipher) shows through this
-// interface, so another engine can stand behind it later.
+// The database layer: one connection to a database, and queries that keep
+// their SQL text. Shared by the program and the report library. Plain C++:
+// nothing of an engine shows through this interface. Two engines stand
+// behind it: a key-protected local file (SQLCipher), the default, and a
+// PostgreSQL server that several PCs of a site share.
 //
-// Errors are thrown as orvo::db::Error; the message names the statement or
-// the file and carries the engine's own text. The key never appears in a
-// message.
+// Errors are thrown as orvo::db::Error; the message names the statement, the
+// file or the server and carries the engine's own text. The key or password
+// never appears in a message.
 
 #include <cstdint>
 #include <functional>
@@ -58,6 +59,10 @@ class Value {
 
 class Query;
 
+// The SQL an engine speaks. The program writes one SQL for both; the few
+// places where they differ ask the connection which it is.
+enum class SqlDialect { SQLite, PostgreSQL };
+
 class Connection {
  public:
   // Opens an existing database file with its key. A missing file, a file
@@ -67,6 +72,14 @@ class Connection {
   // Creates a new, empty database file keyed with key. Throws when the file
   // exists.
   static std::unique_ptr<Connection> Create(const std::string& path, const std::string& key);
+  // Connects to a PostgreSQL server. server is a libpq connection string or
+  // URI; password, when given, is used in place of one from libpq's own
+  // sources (PGPASSWORD, ~/.pgpass, the service file). applicationName is
+  // what the server lists the connection as. Throws Error with the server's
+  // reason; neither the password nor the text of server shows in it
+  // unmasked.
+  static std::unique_ptr<Connection> OpenServer(const std::string& server, const std::string* password,
+                                                const std::string& applicationName);
 
   ~Connection();
   Connection(const Connection&) = delete;
@@ -86,15 +99,18 @@ class Connection {
   void Rollback();
   bool InTransaction() const;
 
+  // The file's path, or for a server its connection text with any
+  // password masked.
   const std::string& Path() const;
+  SqlDialect Dialect() const;
 
-  struct Impl;
+  struct Backend;
 
  private:
   friend class Query;  // its statements run on the engine's connection
-  Impl& impl() { return *impl_; }
-  explicit Connection(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
+  Backend& backend() { return *backend_; }
+  explicit Connection(std::unique_ptr<Backend> backend);
+  std::unique_ptr<Backend> backend_;
 };
 
 // Begins a transaction and rolls it back on the way out unless Commit ran.
@@ -133,7 +149,8 @@ class Query {
   // returns rows. Throws Error; the query is then closed. Opening fetches
   // the first rows only; the rest are read when asked for, so a change made
   // meanwhile on the same connection may show in them. Until every row is
-  // fetched (or Close) the query keeps a read lock on the file.
+  // fetched (or Close) the query keeps a read lock on the file, or on a
+  // server an open cursor in a read-only transaction of its own.
   void Open();
   void Close();
   bool IsOpen() const;
@@ -195,6 +212,9 @@ class Query {
  private:
   std::unique_ptr<Impl> impl_;
 };
+
+// A server's connection text with any password in it masked, fit to show.
+std::string MaskedServerText(const std::string& server);
 
 // Quotes a text for a statement: single quotes around it, every inner single
 // quote doubled. This is the only way a text enters a statement.

@@ -21,12 +21,6 @@ int Check(sqlite3* db, int rc, Subject subject, std::string_view name) {
   throw Error(message);
 }
 
-std::string StatementMessage(std::string_view text, std::string_view sql) {
-  std::string message(text);
-  message.append(" in statement: ").append(sql);
-  return message;
-}
-
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
   if (sql.size() > static_cast<std::size_t>(INT_MAX)) throw Error("Statement too long");
   const char* tail = nullptr;

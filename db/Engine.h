@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "db/Backend.h"
 #include "db/Database.h"
 
 namespace orvo::db::engine {
@@ -24,7 +25,7 @@ enum class Subject {
 int Check(sqlite3* db, int rc, Subject subject, std::string_view name);
 
 // "<text> in statement: <sql>", for the layer's own refusals.
-std::string StatementMessage(std::string_view text, std::string_view sql);
+using db::StatementMessage;
 
 struct HandleCloser {
   void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -69,11 +70,3 @@ void RequireNothingAfter(sqlite3* db, std::string_view rest, std::string_view sq
 
 }  // namespace orvo::db::engine
 
-namespace orvo::db {
-
-struct Connection::Impl {
-  engine::Handle db;
-  std::string path;
-};
-
-}  // namespace orvo::db

@@ -28,9 +28,20 @@ class Words {
     std::size_t begin;
   };
 
+  // Where the statement ends: the first semicolon outside quotes and
+  // comments, or the end of the text. Words are not told meanwhile.
+  std::size_t StatementEnd() {
+    while (pos_ < sql_.size()) {
+      if (sql_[pos_] == ';') return pos_;
+      Next();
+    }
+    return sql_.size();
+  }
+
   std::optional<Word> Next() {
     while (pos_ < sql_.size()) {
       const char c = sql_[pos_];
+      if (c == ';' && stopAtSemicolon_) return std::nullopt;
       if (c == '\'' || c == '"' || c == '`') {
         SkipQuoted(c);
       } else if (c == '[') {
@@ -82,6 +93,10 @@ class Words {
   std::string_view sql_;
   std::size_t pos_ = 0;
   int depth_ = 0;
+  bool stopAtSemicolon_ = false;
+
+ public:
+  void StopAtSemicolon() { stopAtSemicolon_ = true; }
 };
 
 }  // namespace
@@ -105,6 +120,12 @@ std::string WithoutOrdering(std::string_view statement) {
     orderWord = word->begin;
   }
   return std::string(clause ? statement.substr(0, *clause) : statement);
+}
+
+std::string_view FirstStatement(std::string_view sql) {
+  Words words(sql);
+  words.StopAtSemicolon();
+  return sql.substr(0, words.StatementEnd());
 }
 
 }  // namespace orvo::db

@@ -13,4 +13,8 @@ namespace orvo::db {
 // A statement without one comes back unchanged.
 std::string WithoutOrdering(std::string_view statement);
 
+// The first statement of sql: the text before its first semicolon that
+// stands outside quotes and comments (all of sql when there is none).
+std::string_view FirstStatement(std::string_view sql);
+
 }  // namespace orvo::db

@@ -3,9 +3,8 @@
 #include <optional>
 #include <utility>
 
+#include "db/Backend.h"
 #include "db/Database.h"
-#include "db/Engine.h"
-#include "db/Ordering.h"
 #include "db/RowStore.h"
 
 namespace orvo::db {
@@ -23,61 +22,6 @@ bool SameName(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
-bool Contains(const std::string& upper, std::string_view part) {
-  return upper.find(part) != std::string::npos;
-}
-
-// The column's kind from its declared type in the schema; an expression
-// (max(), a literal) has none.
-ColumnKind KindOf(const char* declared) {
-  if (!declared) return ColumnKind::Unknown;
-  std::string t(declared);
-  for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (Contains(t, "DATE") || Contains(t, "TIME")) return ColumnKind::DateTime;
-  if (Contains(t, "BOOL")) return ColumnKind::Boolean;
-  if (Contains(t, "INT")) return ColumnKind::Integer;
-  if (Contains(t, "CHAR") || Contains(t, "CLOB") || Contains(t, "TEXT")) return ColumnKind::Text;
-  if (Contains(t, "REAL") || Contains(t, "FLOA") || Contains(t, "DOUB")) return ColumnKind::Real;
-  return ColumnKind::Unknown;
-}
-
-// The statement without the blanks and semicolons that may close it, so that
-// it can stand inside parentheses.
-std::string WithoutEnd(std::string_view statement) {
-  while (!statement.empty() &&
-         (statement.back() == ';' || std::isspace(static_cast<unsigned char>(statement.back()))))
-    statement.remove_suffix(1);
-  return std::string(statement);
-}
-
-// The count of a statement that can stand in a from clause (a pragma can't).
-std::optional<std::int64_t> CountAsSubquery(sqlite3* db, const std::string& inner,
-                                            const std::string& statement) {
-  std::unique_ptr<engine::Statement> counter;
-  try {
-    // The newlines keep a closing comment from swallowing the parenthesis.
-    counter = std::make_unique<engine::Statement>(db, "select count(*) from (\n" + inner + "\n)");
-  } catch (const Error&) {
-    return std::nullopt;
-  }
-  counter->Step(statement);
-  return sqlite3_column_int64(counter->get(), 0);
-}
-
-// The rows are counted when their number is first asked for. Without the
-// ordering the engine merges the statement into the count and skips what
-// the count does not need.
-std::int64_t CountRows(sqlite3* db, const std::string& statement) {
-  const std::string unordered = WithoutOrdering(statement);
-  if (const auto n = CountAsSubquery(db, unordered, statement)) return *n;
-  if (unordered != statement)
-    if (const auto n = CountAsSubquery(db, statement, statement)) return *n;
-  engine::Statement all(db, statement);
-  std::int64_t n = 0;
-  while (all.Step()) ++n;
-  return n;
-}
-
 }  // namespace
 
 struct Query::Impl {
@@ -88,8 +32,8 @@ struct Query::Impl {
 
   // While open.
   bool open = false;
-  std::string statement;                      // the statement as opened
-  std::unique_ptr<engine::Statement> cursor;  // gone once every row is fetched
+  std::string statement;              // the statement as opened
+  std::unique_ptr<RowCursor> cursor;  // gone once every row is fetched
   std::vector<std::string> names;
   std::vector<ColumnKind> kinds;
   // The rows there are: unknown (-1) until counted, or until the cursor
@@ -102,7 +46,7 @@ struct Query::Impl {
   std::vector<std::pair<int, ChangeWatcher>> watchers;
   int nextWatcherId = 1;
 
-  sqlite3* db() const { return connection.impl().db.get(); }
+  Connection::Backend& backend() const { return connection.backend(); }
 
   void Notify(Change change) const {
     const auto copy = watchers;  // a watcher may remove itself
@@ -114,7 +58,7 @@ struct Query::Impl {
   }
 
   std::int64_t Count() {
-    if (rowCount < 0) rowCount = std::max(CountRows(db(), statement), rows->Size());
+    if (rowCount < 0) rowCount = std::max(cursor ? cursor->Count(statement) : 0, rows->Size());
     return rowCount;
   }
 
@@ -133,53 +77,30 @@ struct Query::Impl {
     if (current != before) Notify(Change::RowMoved);
   }
 
-  static void AppendRow(RowStore& store, sqlite3_stmt* s, int columns) {
-    for (int c = 0; c < columns; ++c) {
-      switch (sqlite3_column_type(s, c)) {
-        case SQLITE_INTEGER:
-          store.AddInteger(sqlite3_column_int64(s, c));
-          break;
-        case SQLITE_FLOAT:
-          store.AddReal(sqlite3_column_double(s, c));
-          break;
-        case SQLITE_NULL:
-          store.AddNull();
-          break;
-        default: {  // text, or a blob read as its bytes
-          const void* data = sqlite3_column_blob(s, c);
-          const int size = sqlite3_column_bytes(s, c);
-          store.AddText(data ? std::string_view(static_cast<const char*>(data), size) : std::string_view());
-        }
-      }
-    }
-    store.EndRow();
-  }
-
   // Fetches rows in steps until row is held or the cursor ends; a cursor at
   // its end settles the count when it was not known.
   void FetchThrough(std::int64_t row) {
     std::int64_t target = (row / kFetchStep + 1) * kFetchStep;
     if (rowCount >= 0) target = std::min(rowCount, target);
     while (cursor && rows->Size() < target) {
-      bool row = false;
+      bool more = false;
       try {
-        row = cursor->Step();
+        more = cursor->Fetch(*rows, target - rows->Size());
       } catch (const Error&) {
-        // Stepped again, the engine would start over from the first row;
-        // the rows not fetched by now stay missing.
+        // The rows not fetched by now stay missing; they are never read
+        // over again from the start.
         cursor.reset();
         if (rowCount < 0) rowCount = rows->Size();
         throw;
       }
-      if (!row) {
+      if (!more) {
         cursor.reset();  // the engine has no more rows (fewer than counted, maybe)
         if (rowCount < 0) rowCount = rows->Size();
         break;
       }
-      AppendRow(*rows, cursor->get(), static_cast<int>(names.size()));
     }
-    // Finishing the statement once every counted row is held gives up its
-    // read lock on the file.
+    // Finishing the statement once every counted row is held gives up what
+    // the engine holds for it (a read lock on the file, a server's cursor).
     if (cursor && rowCount >= 0 && rows->Size() >= rowCount) cursor.reset();
   }
 };
@@ -212,23 +133,13 @@ void Query::Open() {
     sql += line;
   }
 
-  auto cursor = std::make_unique<engine::Statement>(d.db(), sql);
-  if (cursor->IsEmpty()) throw Error(engine::StatementMessage("no statement", sql));
-  engine::RequireNothingAfter(d.db(), cursor->Rest(), sql);
-  const int columns = sqlite3_column_count(cursor->get());
-  if (columns == 0) throw Error(engine::StatementMessage("the statement returns no rows", sql));
-
-  std::vector<std::string> names;
-  std::vector<ColumnKind> kinds;
-  for (int c = 0; c < columns; ++c) {
-    const char* name = sqlite3_column_name(cursor->get(), c);
-    names.emplace_back(name ? name : "");
-    kinds.push_back(KindOf(sqlite3_column_decltype(cursor->get(), c)));
-  }
-  d.statement = WithoutEnd(cursor->Text());
+  std::string statement;
+  auto cursor = d.backend().Open(sql, statement);
+  const int columns = static_cast<int>(cursor->Names().size());
+  d.statement = std::move(statement);
+  d.names = cursor->Names();
+  d.kinds = cursor->Kinds();
   d.cursor = std::move(cursor);
-  d.names = std::move(names);
-  d.kinds = std::move(kinds);
   d.rowCount = -1;
   d.rows = std::make_unique<RowStore>(columns);
   try {
@@ -278,17 +189,15 @@ void Query::AppendRows(const std::string& sql) {
   // The rows of the statement itself come first.
   while (d.cursor) d.FetchThrough(d.rows->Size());
   d.Count();
-  engine::Statement more(d.db(), sql);
-  if (more.IsEmpty()) throw Error(engine::StatementMessage("no statement", sql));
-  engine::RequireNothingAfter(d.db(), more.Rest(), sql);
+  std::string statement;
+  const auto more = d.backend().Open(sql, statement);
   const int columns = static_cast<int>(d.names.size());
-  if (sqlite3_column_count(more.get()) != columns)
-    throw Error(engine::StatementMessage("the rows to add have other columns than the list", sql));
-  std::int64_t added = 0;
-  while (more.Step()) {
-    Impl::AppendRow(*d.rows, more.get(), columns);
-    ++added;
+  if (static_cast<int>(more->Names().size()) != columns)
+    throw Error(StatementMessage("the rows to add have other columns than the list", sql));
+  const std::int64_t before = d.rows->Size();
+  while (more->Fetch(*d.rows, kFetchStep)) {
   }
+  const std::int64_t added = d.rows->Size() - before;
   if (added == 0) return;
   const bool wasEmpty = d.rowCount == 0;
   d.rowCount += added;
@@ -365,7 +274,7 @@ Value Query::Field(const std::string& name) const {
   Impl& d = *impl_;
   d.RequireOpen();
   const int column = FindColumn(name);
-  if (column < 0) throw Error(engine::StatementMessage("no field \"" + name + "\"", d.statement));
+  if (column < 0) throw Error(StatementMessage("no field \"" + name + "\"", d.statement));
   if (d.current < 0) return Value();
   return At(d.current, column);
 }

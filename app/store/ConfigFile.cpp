@@ -1,5 +1,8 @@
 #include "app/store/ConfigFile.h"
 
+#include <QString>
+#include <QSysInfo>
+
 #include "common/ProgramDir.h"
 
 namespace orvo {
@@ -14,6 +17,18 @@ std::filesystem::path TConfigFile::DatabasePath() const {
 
 std::string TConfigFile::DatabaseKey() const {
   return ini_.ReadString("db", "password", kDefaultDatabaseKey);
+}
+
+std::string TConfigFile::DatabaseServer() const { return ini_.ReadString("db", "server", ""); }
+
+std::optional<std::string> TConfigFile::ServerPassword() const {
+  if (!ini_.HasKey("db", "password")) return std::nullopt;
+  return ini_.ReadString("db", "password", "");
+}
+
+std::string TConfigFile::Station(bool onServer) const {
+  if (ini_.HasKey("db", "station")) return ini_.ReadString("db", "station", "");
+  return onServer ? QSysInfo::machineHostName().toStdString() : std::string();
 }
 
 std::uint8_t TConfigFile::ReadLanguageChoice() const {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/store/LockTypes.h"
@@ -36,6 +37,18 @@ class TConfigFile {
   // [db] password: the database key. Read only; the program never writes,
   // shows or logs it.
   std::string DatabaseKey() const;
+
+  // [db] server: a PostgreSQL connection text (libpq's key=value form or a
+  // URI) when the site shares a database server; empty for the local file.
+  std::string DatabaseServer() const;
+  // [db] password for the server, only when Orvo.ini has one: otherwise the
+  // server's password comes from libpq's own sources (PGPASSWORD, ~/.pgpass,
+  // the service file).
+  std::optional<std::string> ServerPassword() const;
+  // [db] station: the name under which this PC keeps its own downloaded
+  // records when PCs share a server. Without one it is the PC's host name on
+  // a server, and empty on the local file.
+  std::string Station(bool onServer) const;
 
   // [Language] choice: 0 Chinese, any other value English.
   std::uint8_t ReadLanguageChoice() const;

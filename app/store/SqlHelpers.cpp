@@ -7,6 +7,34 @@ std::string SQLDateTime(const QDateTime& value) {
   return "'" + value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString() + "'";
 }
 
+std::string NameContains(std::string_view column, const QString& part) {
+  const std::string pattern = QuoteText(("%" + part + "%").toStdString());
+  if (Data().OnServer()) return std::string(column) + " ilike " + pattern + " escape ''";
+  return std::string(column) + " like " + pattern;
+}
+
+std::string BackupRecordStatement(const std::string& values, const std::string& sameAs) {
+  std::string sql = "insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType) select " + values;
+  if (Data().OnServer()) return sql + " on conflict (userId,opTime,openType) do nothing";
+  return sql + " where not exists (select 1 from ORVO_BACKUPRECORD where " + sameAs + ")";
+}
+
+// The rows are numbered in the order they were downloaded, as one by one
+// they would be, and then inserted in the order of the backup's key, so that
+// two PCs copying at the same moment take the key's locks in one order and
+// never wait for each other in a circle. Of a record that repeats, the
+// first downloaded is kept.
+std::string BackupAllStatement(const std::string& station) {
+  if (!Data().OnServer()) return {};
+  return "insert into ORVO_BACKUPRECORD(rowid,recordNo,userId,opTime,openType) "
+         "select n,recordNo,userId,opTime,openType from ("
+         "select nextval(pg_get_serial_sequence('ORVO_BACKUPRECORD','rowid')) as n,recordNo,userId,opTime,openType "
+         "from (select recordNo,userId,opTime,openType from ORVO_RECORD where station=" +
+         QuoteText(station) +
+         " order by rowid) as stored) as numbered "
+         "order by userId,opTime,openType,n on conflict (userId,opTime,openType) do nothing";
+}
+
 namespace {
 // Characters 2 and 3 (counted from 1) of a decimal text, as far as it has them.
 std::string SecondAndThird(int n) { return std::to_string(n).substr(1, 2); }

@@ -8,10 +8,40 @@ namespace orvo {
 
 namespace {
 TData* theData = nullptr;
+
+// The connection Orvo.ini asks for: the server of [db] server, else the
+// local file.
+std::unique_ptr<db::Connection> Connect(const TConfigFile& config) {
+  const std::string server = config.DatabaseServer();
+  if (server.empty()) return db::Connection::Open(config.DatabasePath().string(), config.DatabaseKey());
+  const auto password = config.ServerPassword();
+  return db::Connection::OpenServer(server, password ? &*password : nullptr, "OrvoManage");
+}
+
+// A database made before PCs could share a server has no station in its
+// working table: it gets the column, and the records it holds become this
+// PC's.
+void AddStationColumn(db::Connection& connection, const std::string& station) {
+  {
+    db::Query columns(connection);
+    columns.SetSql("select * from ORVO_RECORD where 1=0");
+    columns.Open();
+    if (columns.FindColumn("station") >= 0) return;
+  }
+  db::Transaction transaction(connection);
+  connection.ExecuteOne("alter table ORVO_RECORD add column station TEXT not null default ''");
+  if (!station.empty()) connection.ExecuteOne("update ORVO_RECORD set station=" + db::QuoteText(station));
+  connection.ExecuteOne("create index ORVO_RECORD_station on ORVO_RECORD(station)");
+  transaction.Commit();
+}
 }  // namespace
 
-TData::TData(std::unique_ptr<db::Connection> conn)
-    : conn_(std::move(conn)), qryUser(*conn_), qryRecord(*conn_), qryLanguage(*conn_) {}
+TData::TData(std::unique_ptr<db::Connection> conn, std::string station)
+    : conn_(std::move(conn)),
+      station_(std::move(station)),
+      qryUser(*conn_),
+      qryRecord(*conn_),
+      qryLanguage(*conn_) {}
 
 TData::~TData() {
   if (theData == this) theData = nullptr;
@@ -25,15 +55,17 @@ std::unique_ptr<TData> TData::Create(std::string* failure) {
 
   std::unique_ptr<TData> data;
   try {
-    data.reset(new TData(db::Connection::Open(ConfigFile->DatabasePath().string(),
-                                              ConfigFile->DatabaseKey())));
+    auto connection = Connect(*ConfigFile);
+    const bool onServer = connection->Dialect() == db::SqlDialect::PostgreSQL;
+    data.reset(new TData(std::move(connection), ConfigFile->Station(onServer)));
     // A file without this table is not the program's database either.
     data->OpenQuery("select * from controlLanguage", data->qryLanguage);
     // Pages kept in memory: 16 MB, where the engine's default is 2 MB. A
     // deletion of a month of records out of years of them changes pages
     // all over the table's indexes; with the default, the engine writes
     // them out (and encrypts them) again and again before the commit.
-    data->ADOConn().Execute("PRAGMA cache_size=-16384");
+    if (!onServer) data->ADOConn().Execute("PRAGMA cache_size=-16384");
+    AddStationColumn(data->ADOConn(), data->Station());
   } catch (const std::exception& e) {
     if (failure) *failure = e.what();
     ConfigFile.reset();

@@ -20,15 +20,21 @@ namespace orvo {
 class TData {
  public:
   // Runs the start-up: Orvo.ini, the database connection, the language
-  // file. When the database cannot be opened it returns null, with the
-  // reason in *failure when asked for (the database's own words, never the
-  // key); the program then shows "DB connected fail" and ends.
+  // file. The database is the local file, or the server that Orvo.ini [db]
+  // server names. When it cannot be opened it returns null, with the reason
+  // in *failure when asked for (the database's own words, never the key or
+  // password); the program then shows "DB connected fail" and ends.
   static std::unique_ptr<TData> Create(std::string* failure = nullptr);
   ~TData();
   TData(const TData&) = delete;
   TData& operator=(const TData&) = delete;
 
   db::Connection& ADOConn() { return *conn_; }
+  bool OnServer() const { return conn_->Dialect() == db::SqlDialect::PostgreSQL; }
+  // The name under which this PC's downloaded records lie in the working
+  // table (Orvo.ini [db] station), so that PCs sharing a server keep theirs
+  // apart.
+  const std::string& Station() const { return station_; }
 
   // Runs a statement that returns rows into query; the statement becomes
   // the query's only SQL line. Database errors reach the caller.
@@ -41,9 +47,10 @@ class TData {
   std::unique_ptr<db::Query> NewQuery();
 
  private:
-  explicit TData(std::unique_ptr<db::Connection> conn);
+  TData(std::unique_ptr<db::Connection> conn, std::string station);
 
   std::unique_ptr<db::Connection> conn_;
+  std::string station_;
 
  public:
   db::Query qryUser;      // the user list of the user window
@@ -58,8 +65,29 @@ TData& Data();
 // SQL text pieces. User input enters a statement only as an integer or
 // through QuoteText.
 std::string QuoteText(std::string_view text);
-// A date-time literal: the quoted text 'yyyy-MM-dd HH:mm:ss'.
+// A date-time literal: the quoted text 'yyyy-MM-dd HH:mm:ss'. Both engines
+// take it: the file stores date-times as such texts, a server reads it as a
+// timestamp wherever it meets a date-time column.
 std::string SQLDateTime(const QDateTime& value);
+
+// The name search: column holds part, without regard to the case of its
+// letters, with % and _ in part standing for any text and any character
+// (as they always did). A server's like minds case, and takes a backslash
+// as an escape character unless told otherwise; this condition behaves on
+// both engines as the file's like does.
+std::string NameContains(std::string_view column, const QString& part);
+
+// A record into the backup unless the backup holds one with the same user,
+// time and open type. values: the four values (recordNo, userId, opTime,
+// openType) as a statement writes them; sameAs: the condition that finds an
+// equal backup row. On a server the backup's unique key decides, so that
+// two PCs adding the same record at the same moment store it once.
+std::string BackupRecordStatement(const std::string& values, const std::string& sameAs);
+// One statement that copies every record of this PC's working table into
+// the backup that it does not hold yet, a record that repeats in the
+// working table once (the first stored), when the engine can do that
+// safely in one statement (a server); empty when the records go one by one.
+std::string BackupAllStatement(const std::string& station);
 
 // Two decimal digits with a leading zero for 0 to 99 ("05", "59"); the two
 // rules differ above 99 and are kept as their users know them.

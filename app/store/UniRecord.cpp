@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <exception>
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "app/store/Language.h"
 #include "app/store/LockGate.h"
@@ -79,9 +81,10 @@ std::string Values(const TRecord& r) {
          "," + std::to_string(r.openType);
 }
 
-std::string InsertStatement(const TRecord& r) {
-  return "insert into ORVO_RECORD(recordNo,userId,opTime,openType) values(" + Values(r) + ")";
-}
+// Records into this PC's working rows.
+constexpr const char* kInsertHead = "insert into ORVO_RECORD(recordNo,userId,opTime,openType,station) values";
+std::string RowValues(const TRecord& r) { return Values(r) + "," + QuoteText(Data().Station()); }
+std::string InsertStatement(const TRecord& r) { return kInsertHead + ("(" + RowValues(r) + ")"); }
 
 // The open type's name column of the current language.
 std::string OpenTypeName() { return LanguageChoice == 0 ? "name_CHS" : "name_ENG"; }
@@ -98,6 +101,16 @@ std::string RecordListSource(const std::string& table) {
 std::string RecordListStatement(const std::string& table) {
   return "select " + table + ".recordNo," + table + ".userId,ORVO_USERINFO.realname,ORVO_USERINFO.usersex," +
          table + ".opTime,ORVO_OPENTYPE." + OpenTypeName() + " as openType" + RecordListSource(table);
+}
+
+// This PC's rows of the working table.
+std::string OwnRecords() { return "ORVO_RECORD.station=" + QuoteText(Data().Station()); }
+
+// This PC's working list. In the order the rows were stored (the file's own
+// order; a server's only when asked), which is the order a growing list
+// appends them in.
+std::string OwnRecordList() {
+  return RecordListStatement("ORVO_RECORD") + " where " + OwnRecords() + " order by ORVO_RECORD.rowid";
 }
 
 std::string Where(const std::string& condition) {
@@ -121,7 +134,7 @@ TRecord RecordFromRow(const db::Query& q) {
 
 }  // namespace
 
-void TRecord::DeleteAllRecords() { Data().ADOConn().ExecuteOne("delete from ORVO_RECORD"); }
+void TRecord::DeleteAllRecords() { Data().ADOConn().ExecuteOne("delete from ORVO_RECORD where " + OwnRecords()); }
 
 DeviceStatus TRecord::ReadRecordBlock(TLinkSession& link, std::int32_t first, std::int32_t upper,
                                       std::int32_t& next, int& stored) {
@@ -136,26 +149,32 @@ DeviceStatus TRecord::ReadRecordBlock(TLinkSession& link, std::int32_t first, st
   std::array<std::string, kRecordsPerBlock * kValuesPerRecord> values;
   ReadExchangeFile(kExchangeFile, names, values);
 
+  // The block's records as the lock sent them, up to the upper number, and
+  // up to a value that is not valid: its error follows once the records
+  // before it are stored.
+  std::vector<TRecord> records;
+  std::exception_ptr badValue;
+  for (std::size_t k = 0; k < kRecordsPerBlock; ++k) {
+    const std::string* v = &values[k * kValuesPerRecord];
+    if (v[0].empty()) break;
+    try {
+      records.push_back(RecordFromValues(v, k));
+    } catch (const std::exception&) {
+      badValue = std::current_exception();
+      break;
+    }
+    if (records.back().recordNo == upper) {
+      // The end of the range ends the download as the lock's "no record"
+      // answer would.
+      status = kStatusNoRecord;
+      break;
+    }
+  }
+
   db::Transaction transaction(Data().ADOConn());
   try {
-    for (std::size_t k = 0; k < kRecordsPerBlock; ++k) {
-      const std::string* v = &values[k * kValuesPerRecord];
-      if (v[0].empty()) break;
-      *this = RecordFromValues(v, k);
-      try {
-        Data().ADOConn().ExecuteOne(InsertStatement(*this));
-      } catch (const db::Error& e) {
-        throw TRecordNotStored("The database did not store record " + std::to_string(recordNo) +
-                               " of the lock: " + e.what());
-      }
-      ++stored;
-      if (recordNo == upper) {
-        // The end of the range ends the download as the lock's "no
-        // record" answer would.
-        status = kStatusNoRecord;
-        break;
-      }
-    }
+    StoreRecords(records, stored);
+    if (badValue) std::rethrow_exception(badValue);
   } catch (...) {
     KeepWhatWasStored(transaction);
     throw;
@@ -163,6 +182,34 @@ DeviceStatus TRecord::ReadRecordBlock(TLinkSession& link, std::int32_t first, st
   transaction.Commit();
   next = recordNo + 1;
   return status;
+}
+
+// All the records in one statement, which a server takes in one round trip;
+// when the database refuses it, one by one, so that the records before the
+// refused one stay and the refused one is named. The object ends as the
+// last record stored (or the refused one).
+void TRecord::StoreRecords(const std::vector<TRecord>& records, int& stored) {
+  if (records.empty()) return;
+  std::string rows;
+  for (const TRecord& r : records) rows += (rows.empty() ? "" : ",") + ("(" + RowValues(r) + ")");
+  try {
+    Data().ADOConn().ExecuteOne(kInsertHead + rows);
+    stored = static_cast<int>(records.size());
+    *this = records.back();
+    return;
+  } catch (const db::Error&) {
+    // One of them is refused: which one, the records one by one tell.
+  }
+  for (const TRecord& r : records) {
+    *this = r;
+    try {
+      Data().ADOConn().ExecuteOne(InsertStatement(r));
+    } catch (const db::Error& e) {
+      throw TRecordNotStored("The database did not store record " + std::to_string(recordNo) +
+                             " of the lock: " + e.what());
+    }
+    ++stored;
+  }
 }
 
 bool TRecord::InsertRecord() { return Data().ExecuteSQL(InsertStatement(*this)); }
@@ -173,9 +220,7 @@ bool TRecord::BackupRecord() {
   const std::string same = "ORVO_BACKUPRECORD.userId=" + std::to_string(userId) +
                            " and ORVO_BACKUPRECORD.opTime=" + SQLDateTime(opTime) +
                            " and ORVO_BACKUPRECORD.openType=" + std::to_string(openType);
-  return Data().ADOConn().ExecuteOne(
-             "insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType) select " + Values(*this) +
-             " where not exists (select 1 from ORVO_BACKUPRECORD where " + same + ")") > 0;
+  return Data().ADOConn().ExecuteOne(BackupRecordStatement(Values(*this), same)) > 0;
 }
 
 DeviceStatus TRecord::ClearLockRecords() {
@@ -208,7 +253,7 @@ std::int64_t TRecord::DeleteBackupList(const std::string& condition) {
 }
 
 void TRecord::OpenRecordList(db::Query& query, std::uint32_t limit) {
-  std::string sql = RecordListStatement("ORVO_RECORD");
+  std::string sql = OwnRecordList();
   if (limit > 0) sql += " limit " + std::to_string(limit);
   Data().OpenQuery(sql, query);
 }
@@ -216,14 +261,15 @@ void TRecord::OpenRecordList(db::Query& query, std::uint32_t limit) {
 void TRecord::ExtendRecordList(db::Query& list, std::int64_t& listedThrough) {
   TData& data = Data();
   const auto top = data.NewQuery();
-  data.OpenQuery("select max(rowid) from ORVO_RECORD", *top);
+  data.OpenQuery("select max(rowid) from ORVO_RECORD where " + OwnRecords(), *top);
   const std::int64_t last = top->At(0, 0).AsInteger();  // 0 for an empty table
   if (listedThrough < 0 || !list.IsOpen()) {
     OpenRecordList(list, 0);
   } else if (last > listedThrough) {
     // Rows are listed in the order they were stored, which is row id order.
-    list.AppendRows(RecordListStatement("ORVO_RECORD") + " where ORVO_RECORD.rowid>" +
-                    std::to_string(listedThrough) + " and ORVO_RECORD.rowid<=" + std::to_string(last));
+    list.AppendRows(RecordListStatement("ORVO_RECORD") + " where " + OwnRecords() + " and ORVO_RECORD.rowid>" +
+                    std::to_string(listedThrough) + " and ORVO_RECORD.rowid<=" + std::to_string(last) +
+                    " order by ORVO_RECORD.rowid");
   }
   listedThrough = last;
 }
@@ -261,11 +307,16 @@ int BackupAllRecords() {
   int added = 0;
   try {
     db::Transaction transaction(data.ADOConn());
-    const auto q = data.NewQuery();
-    data.OpenQuery("select * from ORVO_RECORD", *q);
-    for (q->First(); !q->Eof(); q->Next())
-      if (RecordFromRow(*q).BackupRecord()) ++added;
-    q->Close();
+    const std::string all = BackupAllStatement(data.Station());
+    if (!all.empty()) {
+      added = static_cast<int>(data.ADOConn().ExecuteOne(all));
+    } else {
+      const auto q = data.NewQuery();
+      data.OpenQuery("select * from ORVO_RECORD where " + OwnRecords(), *q);
+      for (q->First(); !q->Eof(); q->Next())
+        if (RecordFromRow(*q).BackupRecord()) ++added;
+      q->Close();
+    }
     transaction.Commit();
   } catch (const std::exception& e) {
     throw TBackupFailed(std::string("The backup of the records was not made: ") + e.what());

@@ -3,6 +3,9 @@
 // after block (up to 25 records each, handed over in xml/x5.xml) into the
 // working table ORVO_RECORD, which holds the latest download only; the
 // backup table ORVO_BACKUPRECORD keeps every distinct record ever read.
+// The working table's rows are this PC's (its station, TData::Station()):
+// PCs that share a database server each keep, list and empty their own,
+// while the backup is the site's.
 //
 // A TRecord is a scratch object: one serves one operation or one whole
 // download, since each block's next start number comes from the last
@@ -13,6 +16,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/store/DeviceStatus.h"
 #include "db/Database.h"
@@ -45,7 +49,7 @@ class TRecord {
   // only so that no daylight-saving gap can move it).
   QDateTime opTime = QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
 
-  // Empties the working table. Throws db::Error when the database refuses:
+  // Empties this PC's working rows. Throws db::Error when the database refuses:
   // a download must not add to rows it did not read.
   void DeleteAllRecords();
 
@@ -66,6 +70,10 @@ class TRecord {
   // The object's record into the working table; false when the database
   // refused it.
   bool InsertRecord();
+  // A block's records into the working table (ReadRecordBlock); stored :=
+  // how many. Throws TRecordNotStored naming the record refused, the
+  // records before it stored.
+  void StoreRecords(const std::vector<TRecord>& records, int& stored);
 
   // The object's record into the backup table unless a record with the same
   // user, time and open type is there already (the record number does not
@@ -89,8 +97,9 @@ class TRecord {
   // of rows deleted, or -1 when the database refused (then none was).
   std::int64_t DeleteBackupList(const std::string& condition);
 
-  // The working list (limit 0 = every row) and the backup list (newest
-  // first, condition as above), opened in query; the statement becomes the
+  // This PC's working list in the order the rows were stored (limit 0 =
+  // every row) and the backup list (newest first, condition as above),
+  // opened in query; the statement becomes the
   // query's first SQL line. Columns: recordNo, userId, realname, usersex,
   // opTime, openType (the open type's name in the current language).
   void OpenRecordList(db::Query& query, std::uint32_t limit);

@@ -49,6 +49,13 @@ void ShowNotice(const QString& title, const QString& message, const QString& but
 
 void ShowTip(const QString& message) { ShowNotice("Tip", message, "OK"); }
 
+void ShowConnectFailNotice(const QString& reason) {
+  if (reason.isEmpty()) return ShowNotice("tip", "DB connected fail", "OK");
+  constexpr int kWidest = 560;
+  ShowMessageWindow(TranslateText("tip", false), TranslateText("DB connected fail", true) + "\n" + reason,
+                    TranslateText("OK", false), kWidest);
+}
+
 void ShowTranslatedTip(const QString& text) {
   constexpr int kWidest = 520;
   ShowMessageWindow(TranslateText("Tip", false), text, TranslateText("OK", false), kWidest);

@@ -20,6 +20,11 @@ void ShowNotice(const QString& title, const QString& message, const QString& but
 // at start-up.
 void ShowTip(const QString& message);
 
+// The notice at start-up when the database cannot be opened: "DB connected
+// fail" (title "tip", button "OK"), and under it, when given, the reason in
+// the database's own words, long lines wrapped.
+void ShowConnectFailNotice(const QString& reason);
+
 // A tip whose text the caller composed from texts it translated already
 // (with numbers between them): shown as it is, long lines wrapped.
 void ShowTranslatedTip(const QString& text);

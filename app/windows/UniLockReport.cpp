@@ -84,7 +84,7 @@ void TfrmLockReport::btnQueryClick() {
   }
   const QString name = ui->eUserName->text();
   if (!name.isEmpty())
-    condition += " and ORVO_USERINFO.realname like" + QuoteText(("%" + name + "%").toStdString());
+    condition += " and " + NameContains("ORVO_USERINFO.realname", name);
   listed_ = condition;
   TRecord().OpenBackupList(condition, *qryReport);
 }

@@ -237,7 +237,7 @@ void TfrmUserManage::btnQueryClick() {
   }
   const QString name = ui->eUserName->text();
   if (!name.isEmpty()) {
-    const std::string like = " ORVO_USERINFO.realname like " + QuoteText(("%" + name + "%").toStdString());
+    const std::string like = " " + NameContains("ORVO_USERINFO.realname", name);
     condition = condition.empty() ? like : condition + " and " + like;
   }
   // The present mark plays no part: users the lock no longer holds are

@@ -96,7 +96,7 @@ void TfrmUserReport::btnQueryClick() {
   }
   const QString name = ui->eUserName->text();
   if (!name.isEmpty()) {
-    const std::string like = " ORVO_USERINFO.realname like " + QuoteText(("%" + name + "%").toStdString());
+    const std::string like = " " + NameContains("ORVO_USERINFO.realname", name);
     condition = condition.empty() ? like : condition + " and " + like;
   }
   TUser().OpenUserList(condition, *qryReport, 0);

@@ -126,18 +126,29 @@ void ReportLibrary::SetUp() {
   // Print.ini is read on every call, but only a call without a connection
   // uses what it says.
   const IniFile settings(ProgramDir() / kSettingsFile);
-  const std::string path =
-      ProgramDir().string() + "/" + settings.ReadString(kSection, "dbname", kDefaultDatabase);
-  if (!connection_) OpenConnection(path, settings.ReadString(kSection, "password", db::kInstalledKey));
+  if (!connection_) OpenConnection(settings);
   if (!query_) query_ = std::make_unique<db::Query>(*connection_);
   frxDBDataset1_->SetQuery(query_.get());
 }
 
 // A connection that failed to open is not kept, so the next call tries
-// again.
-void ReportLibrary::OpenConnection(const std::string& path, const std::string& key) {
+// again. [info] server names a database server shared by the site's PCs;
+// without it the database is the file [info] dbname beside the program. A
+// server's password is [info] password when Print.ini has one, else one of
+// libpq's own sources; the file's key is [info] password or the installed
+// key.
+void ReportLibrary::OpenConnection(const IniFile& settings) {
   try {
-    connection_ = db::Connection::Open(path, key);
+    const std::string server = settings.ReadString(kSection, "server", "");
+    if (!server.empty()) {
+      const bool hasPassword = settings.HasKey(kSection, "password");
+      const std::string password = settings.ReadString(kSection, "password", "");
+      connection_ = db::Connection::OpenServer(server, hasPassword ? &password : nullptr, "OrvoManage report");
+    } else {
+      const std::string path =
+          ProgramDir().string() + "/" + settings.ReadString(kSection, "dbname", kDefaultDatabase);
+      connection_ = db::Connection::Open(path, settings.ReadString(kSection, "password", db::kInstalledKey));
+    }
   } catch (const std::exception& e) {
     throw Failure(texts_.databaseOpenError, e.what());
   }

@@ -5,7 +5,8 @@
 // the database connection and the query. The connection is made from
 // Print.ini ([info] dbname, beside the program) by the first call that
 // succeeds in opening it, and kept: later changes of Print.ini have no
-// effect.
+// effect. [info] server, when set, names the site's database server in
+// place of the file.
 //
 // Every call runs the statement on that connection, loads the template (a
 // missing one gives an empty report) and shows the preview or runs the XLS
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "common/IniFile.h"
 #include "db/Database.h"
 #include "reportlib/engine/Report.h"
 #include "reportlib/library/DbDataset.h"
@@ -36,7 +38,7 @@ class ReportLibrary {
   enum class Output { Preview, Xls };
   void Run(Output output, const char* statement, const char* templatePath) noexcept;
   void SetUp();
-  void OpenConnection(const std::string& path, const std::string& key);
+  void OpenConnection(const IniFile& settings);
   void OpenStatement(const std::string& statement);
   void LoadTemplate(const std::string& path);
 

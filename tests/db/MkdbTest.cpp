@@ -6,13 +6,16 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "common/IniFile.h"
 #include "db/CreateDatabase.h"
 #include "db/Database.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TestServer.h"
 
 namespace orvo::db {
 namespace {
@@ -175,6 +178,150 @@ TEST(MkdbTest, RefusesABadCommandLine) {
 // The build leaves a complete program folder, database included.
 TEST(MkdbTest, TheBuildsProgramFolderHasItsDatabase) {
   EXPECT_TRUE(Opens(test::BuildProgramDir() / kInstalledFileName, kInstalledKey));
+}
+
+
+// Every row of a statement, fields joined by " | ".
+std::vector<std::string> Rows(Connection& c, const std::string& sql) {
+  Query q(c);
+  q.SetSql(sql);
+  q.Open();
+  std::vector<std::string> rows;
+  for (q.First(); !q.Eof(); q.Next()) {
+    std::string row;
+    for (int i = 0; i < q.ColumnCount(); ++i) row += (i ? " | " : "") + q.At(q.CurrentRow(), i).AsText();
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// A table's column names, in lower case.
+std::vector<std::string> ColumnNames(Connection& c, const std::string& table) {
+  Query q(c);
+  q.SetSql("select * from " + table + " where 1=0");
+  q.Open();
+  std::vector<std::string> names;
+  for (int i = 0; i < q.ColumnCount(); ++i) {
+    std::string n = q.ColumnName(i);
+    for (char& ch : n) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    names.push_back(n);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+constexpr const char* kTables[] = {"ORVO_USERINFO", "ORVO_RECORD",  "ORVO_BACKUPRECORD", "ORVO_PERIOD",
+                                   "ORVO_USERTYPE", "ORVO_LIMITED", "ORVO_OPENTYPE",     "controlLanguage"};
+
+// The server's schema has the file's tables, columns and lookup rows (and
+// the row number the file's engine keeps of its own).
+TEST(MkdbServerTest, MakesTheSchemaOnceWithTheFilesTablesAndLookupRows) {
+  ORVO_SKIP_WITHOUT_SERVER();
+  test::ServerDatabase db(false);
+  const Outcome made = Mkdb({"--server", db.Text()});
+  ASSERT_EQ(made.exitCode, 0) << made.output;
+  TempDir dir;
+  auto file = Connection::Open(test::MakeDatabase(dir / "f.mdb", kInstalledKey).string(), kInstalledKey);
+  auto server = db.Connect();
+  for (const char* table : kTables) {
+    SCOPED_TRACE(table);
+    auto fileColumns = ColumnNames(*file, table);
+    if (std::string(table) == "ORVO_RECORD" || std::string(table) == "ORVO_BACKUPRECORD") {
+      fileColumns.push_back("rowid");
+      std::sort(fileColumns.begin(), fileColumns.end());
+    }
+    EXPECT_EQ(ColumnNames(*server, table), fileColumns);
+    EXPECT_EQ(Rows(*server, std::string("select * from ") + table + " order by 1"),
+              Rows(*file, std::string("select * from ") + table + " order by 1"));
+  }
+
+  const Outcome again = Mkdb({"--server", db.Text()});
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_NE(again.output.find("has the tables already"), std::string::npos) << again.output;
+  EXPECT_EQ(Mkdb({"--server", db.Text(), "--if-missing"}).exitCode, 0);
+  server->Execute("drop table ORVO_PERIOD");
+  EXPECT_EQ(Mkdb({"--server", db.Text(), "--if-missing"}).exitCode, 1);
+  for (const auto& args : {std::vector<std::string>{"--server", db.Text(), (dir / "x.mdb").string()},
+                           std::vector<std::string>{"--server", db.Text(), "--force"},
+                           std::vector<std::string>{"--copy-from", (dir / "f.mdb").string()}}) {
+    const Outcome run = Mkdb(args);
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+  }
+}
+
+class MkdbCopyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ORVO_SKIP_WITHOUT_SERVER();
+    db.emplace(false);
+    file = test::MakeDatabase(dir / "site.mdb", kInstalledKey);
+    auto c = Connection::Open(file.string(), kInstalledKey);
+    // A file made before PCs shared a server: no station in the working
+    // table.
+    c->Execute(
+        "drop table ORVO_RECORD;"
+        "create table ORVO_RECORD (recordNo INTEGER, userId INTEGER, opTime DATETIME, openType INTEGER);"
+        "insert into ORVO_USERINFO values (1, 5, 'O''Neil', 'male', 4294967295, '', 1, 2, 1),"
+        "  (2, 7, '张三', 'female', 0, 'fp', 0, 1, 0);"
+        "insert into ORVO_RECORD values (1, 5, '2011-03-05 14:07:09', 1), (2, 7, '2011-03-05 15:00:00', 3);"
+        "insert into ORVO_BACKUPRECORD values (1, 5, '2011-03-05 14:07:09', 1), (2, 7, '2011-03-05 15:00:00', 3),"
+        "  (9, 5, '2011-03-05 14:07:09', 1), (3, 42, '2010-01-01 00:00:00', 9);"
+        "insert into ORVO_PERIOD(userId, period1, period2, period3, selected) values"
+        "  (5, '08:00:00~12:00:00', '13:00:00~18:00:00', '00:00:00~00:00:00', 1);"
+        "update ORVO_OPENTYPE set name_ENG = 'Code' where typeid = 1;");
+  }
+  Outcome Copy() { return Mkdb({"--copy-from", file.string(), "--server", db->Text(), "--station", "front desk"}); }
+
+  TempDir dir;
+  std::optional<test::ServerDatabase> db;
+  fs::path file;
+};
+
+TEST_F(MkdbCopyTest, MovesEveryTableInOneGoAndChecksTheCounts) {
+  const Outcome copied = Copy();
+  ASSERT_EQ(copied.exitCode, 0) << copied.output;
+  EXPECT_NE(copied.output.find("ORVO_BACKUPRECORD: 3 rows (1 repeated"), std::string::npos) << copied.output;
+  EXPECT_NE(copied.output.find("every table's count checked"), std::string::npos) << copied.output;
+  auto c = Connection::Open(file.string(), kInstalledKey);
+  auto server = db->Connect();
+  const std::string users = "select userId,userName,realName,userSex,psd,fingerMark,thetime,userType,limited "
+                            "from ORVO_USERINFO order by userName";
+  EXPECT_EQ(Rows(*server, users), Rows(*c, users));
+  EXPECT_EQ(Rows(*server, "select recordNo,userId,opTime,openType,station from ORVO_RECORD order by rowid"),
+            (std::vector<std::string>{"1 | 5 | 2011-03-05 14:07:09 | 1 | front desk",
+                                      "2 | 7 | 2011-03-05 15:00:00 | 3 | front desk"}));
+  EXPECT_EQ(Rows(*server, "select rowid,recordNo from ORVO_BACKUPRECORD order by rowid"),
+            (std::vector<std::string>{"1 | 1", "2 | 2", "4 | 3"}));
+  for (const char* table : {"ORVO_PERIOD", "ORVO_OPENTYPE", "ORVO_USERTYPE", "controlLanguage"})
+    EXPECT_EQ(Rows(*server, std::string("select * from ") + table + " order by 1"),
+              Rows(*c, std::string("select * from ") + table + " order by 1"))
+        << table;
+  // New rows are numbered after the copied ones.
+  server->ExecuteOne("insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType) values (5,5,'2012-01-01 00:00:00',1)");
+  EXPECT_EQ(Rows(*server, "select max(rowid) from ORVO_BACKUPRECORD"), std::vector<std::string>{"5"});
+
+  // A second copy finds the data there and changes nothing.
+  const Outcome again = Copy();
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_NE(again.output.find("already"), std::string::npos) << again.output;
+  EXPECT_EQ(Rows(*server, "select count(*) from ORVO_USERINFO"), std::vector<std::string>{"2"});
+}
+
+TEST_F(MkdbCopyTest, ARowTheServerRefusesLeavesTheServerAsItWas) {
+  Connection::Open(file.string(), kInstalledKey)
+      ->Execute("insert into ORVO_BACKUPRECORD values (4, 7, 'not a time', 1)");
+  const Outcome refused = Copy();
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.output.find("ORVO_BACKUPRECORD row 5"), std::string::npos) << refused.output;
+  EXPECT_EQ(Rows(*db->Connect(), "select count(*) from pg_tables where tablename like 'orvo%'"),
+            std::vector<std::string>{"0"})
+      << "the schema made for the copy went with it";
+
+  Connection::Open(file.string(), kInstalledKey)
+      ->Execute("delete from ORVO_BACKUPRECORD where recordNo = 4; insert into ORVO_USERINFO(userId, userName) values (3, 7)");
+  const Outcome twice = Copy();
+  EXPECT_EQ(twice.exitCode, 1);
+  EXPECT_NE(twice.output.find("7 (2 rows)"), std::string::npos) << twice.output;
 }
 
 }  // namespace

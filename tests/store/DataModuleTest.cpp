@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QSysInfo>
+
+#include "app/store/UniRecord.h"
+#include "db/CreateDatabase.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TestServer.h"
 
 namespace orvo {
 namespace {
@@ -141,6 +146,71 @@ TEST_F(DataModuleTest, QuotedTextsStayTexts) {
   for (auto [name, rows] : {std::pair{"O'Neil", 1}, {"1' or '1'='1", 0}, {"x' or 1=1 --", 0}}) {
     data->OpenQuery("select * from ORVO_USERINFO where realName=" + QuoteText(name), *q);
     EXPECT_EQ(q->RowCount(), rows) << name;
+  }
+}
+
+
+// A database file made before PCs could share a server has no station in its
+// working table: the start gives it one, and its records stay listed as this
+// PC's.
+TEST_F(DataModuleTest, AnOlderFileGetsTheStationAndKeepsItsRecordsListed) {
+  for (const char* station : {"", "front desk"}) {
+    SCOPED_TRACE(station);
+    test::ProgramFolder fresh;
+    const auto file = test::InstallDatabase(fresh);
+    db::Connection::Open(file.string(), db::kInstalledKey)
+        ->Execute(
+            "drop table ORVO_RECORD;"
+            "create table ORVO_RECORD (recordNo INTEGER, userId INTEGER, opTime DATETIME, openType INTEGER);"
+            "insert into ORVO_RECORD values (1, 5, '2011-03-05 14:07:09', 1), (2, 7, '2011-03-05 15:00:00', 3);");
+    fresh.WriteFile("Orvo.ini", std::string("[db]\nstation=") + station + "\n");
+    {
+      auto data = Start();
+      ASSERT_NE(data, nullptr) << failure;
+      EXPECT_EQ(data->Station(), station);
+      TRecord().OpenRecordList(data->qryRecord, 0);
+      EXPECT_EQ(data->qryRecord.RowCount(), 2);
+    }
+    // They are that PC's from now on, and another's list does not show them.
+    fresh.WriteFile("Orvo.ini", "[db]\nstation=another PC\n");
+    auto data = Start();
+    ASSERT_NE(data, nullptr) << failure;
+    TRecord().OpenRecordList(data->qryRecord, 0);
+    EXPECT_EQ(data->qryRecord.RowCount(), 0);
+  }
+}
+
+// On a server: the password of Orvo.ini, never shown; the PC's host name as
+// its station unless Orvo.ini names one.
+TEST_F(DataModuleTest, AServerFromTheSettingsWithItsPasswordAndStation) {
+  ORVO_SKIP_WITHOUT_SERVER();
+  test::ServerDatabase db;
+  const std::string server = db.Text() + " user=" + db.UserWithPassword("Orvo-ini-pw");
+  struct Case {
+    const char* what;
+    std::string ini;
+    bool starts;
+    std::string station;
+  } cases[] = {
+      {"the right password", "[db]\nserver=" + server + "\npassword=Orvo-ini-pw\n", true,
+       QSysInfo::machineHostName().toStdString()},
+      {"a named station", "[db]\nserver=" + server + "\npassword=Orvo-ini-pw\nstation=office\n", true, "office"},
+      {"a wrong password", "[db]\nserver=" + server + "\npassword=Wrong-ini-pw\n", false, ""},
+      {"no password", "[db]\nserver=" + server + "\n", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.WriteFile("Orvo.ini", c.ini);
+    auto data = Start();
+    EXPECT_EQ(data != nullptr, c.starts) << failure;
+    if (data) {
+      EXPECT_TRUE(data->OnServer());
+      EXPECT_EQ(data->Station(), c.station);
+      EXPECT_EQ(data->ADOConn().Path().find("Orvo-ini-pw"), std::string::npos);
+    } else {
+      EXPECT_NE(failure.find("password"), std::string::npos) << failure;
+      EXPECT_EQ(failure.find("-ini-pw"), std::string::npos) << failure;
+    }
   }
 }
 

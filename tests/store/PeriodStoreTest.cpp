@@ -25,7 +25,10 @@ const TPeriodSet kWorkday = Set({8, 30, 0, 12, 0, 0, 13, 0, 0, 17, 45, 0, 20, 0,
 
 class PeriodStoreTest : public test::RecordStoreTest {
  protected:
-  PeriodStoreTest() : list(data->NewQuery()) {}
+  void SetUp() override {
+    RecordStoreTest::SetUp();
+    if (data) list = data->NewQuery();
+  }
 
   void AddUser(int number, const std::string& name, const std::string& sex) {
     ASSERT_TRUE(data->ExecuteSQL("insert into ORVO_USERINFO(userId,userName,realName,userSex) values(" +
@@ -59,7 +62,7 @@ class PeriodStoreTest : public test::RecordStoreTest {
   std::unique_ptr<db::Query> list;
 };
 
-TEST_F(PeriodStoreTest, PeriodTextsAndSetsConvertPairByPair) {
+TEST_P(PeriodStoreTest, PeriodTextsAndSetsConvertPairByPair) {
   TPeriod p;
   p.SetPeriods(kWorkday);
   EXPECT_EQ(p.period1, "08:30:00~12:00:00");
@@ -77,7 +80,7 @@ TEST_F(PeriodStoreTest, PeriodTextsAndSetsConvertPairByPair) {
   EXPECT_EQ(p.PeriodSet(), Set({1, 2, 3, 4, 5, 6}));
 }
 
-TEST_F(PeriodStoreTest, APeriodTextThatIsNoTimeRangeIsRefusedBeforeTheLockIsContacted) {
+TEST_P(PeriodStoreTest, APeriodTextThatIsNoTimeRangeIsRefusedBeforeTheLockIsContacted) {
   for (const char* bad : {"", "08:00:00~12:00", "0a:00:00~12:00:00", "08:00:00~12:00:0 "}) {
     SCOPED_TRACE(bad);
     TPeriod p;
@@ -88,7 +91,7 @@ TEST_F(PeriodStoreTest, APeriodTextThatIsNoTimeRangeIsRefusedBeforeTheLockIsCont
   EXPECT_TRUE(Lock().log.empty());
 }
 
-TEST_F(PeriodStoreTest, ARangeIsReadOverOneLinkIdByIdIntoAnEmptiedTable) {
+TEST_P(PeriodStoreTest, ARangeIsReadOverOneLinkIdByIdIntoAnEmptiedTable) {
   Store(5);  // an old row, gone with the new download
   Lock().periods[61] = kWorkday;
   Lock().periods[63] = Set({123, 0, 0, 23, 59, 59});
@@ -115,7 +118,7 @@ TEST_F(PeriodStoreTest, ARangeIsReadOverOneLinkIdByIdIntoAnEmptiedTable) {
                           "63 |  |  | 23:00:00~23:59:59 | 00:00:00~00:00:00 | 00:00:00~00:00:00"}));
 }
 
-TEST_F(PeriodStoreTest, WithoutAnyRowTheDownloadGivesTheLastIdsStatusOrTheFailedLink) {
+TEST_P(PeriodStoreTest, WithoutAnyRowTheDownloadGivesTheLastIdsStatusOrTheFailedLink) {
   struct Case {
     const char* what;
     bool answers;
@@ -140,7 +143,7 @@ TEST_F(PeriodStoreTest, WithoutAnyRowTheDownloadGivesTheLastIdsStatusOrTheFailed
   EXPECT_EQ(Lock().log.back(), "close");
 }
 
-TEST_F(PeriodStoreTest, AStoppedDownloadKeepsWhatItReadAndAppliesTheOutcomeRuleToIt) {
+TEST_P(PeriodStoreTest, AStoppedDownloadKeepsWhatItReadAndAppliesTheOutcomeRuleToIt) {
   Lock().periods[2] = kWorkday;
   Lock().periods[9] = kWorkday;
   const auto stopAfter = [](int ids) {
@@ -158,7 +161,7 @@ TEST_F(PeriodStoreTest, AStoppedDownloadKeepsWhatItReadAndAppliesTheOutcomeRuleT
   EXPECT_EQ(Lock().periodReads, (std::vector<std::uint16_t>{3, 4}));
 }
 
-TEST_F(PeriodStoreTest, ARangeEndingAtTheLastIdStopsThere) {
+TEST_P(PeriodStoreTest, ARangeEndingAtTheLastIdStopsThere) {
   Lock().periods[65535] = kWorkday;
   EXPECT_EQ(TPeriod().DownloadRange(*list, 65533, 65535), kStatusSuccess);
   EXPECT_EQ(Lock().periodReads, (std::vector<std::uint16_t>{65533, 65534, 65535}));
@@ -168,7 +171,7 @@ TEST_F(PeriodStoreTest, ARangeEndingAtTheLastIdStopsThere) {
   EXPECT_EQ(StoredIds(), std::vector<std::string>{"65535"});  // nothing emptied
 }
 
-TEST_F(PeriodStoreTest, MarksChooseTheRowsOfTheSelectedListing) {
+TEST_P(PeriodStoreTest, MarksChooseTheRowsOfTheSelectedListing) {
   for (const std::uint16_t id : {3, 1, 2}) Store(id);
   EXPECT_TRUE(Listed(TPeriod::kSelectedCondition).empty());  // inserted unmarked
   for (const std::uint16_t id : {3, 1}) {
@@ -191,12 +194,12 @@ TEST_F(PeriodStoreTest, MarksChooseTheRowsOfTheSelectedListing) {
   EXPECT_EQ(Listed().size(), 3u);  // the marks choose rows, they remove none
 }
 
-TEST_F(PeriodStoreTest, PeriodTextsEnterTheTableOnlyAsQuotedText) {
+TEST_P(PeriodStoreTest, PeriodTextsEnterTheTableOnlyAsQuotedText) {
   Store(1, "O'Neil');delete from ORVO_USERINFO;--");
   EXPECT_EQ(Rows("select period1 from ORVO_PERIOD"), std::vector<std::string>{"O'Neil');delete from ORVO_USERINFO;--"});
 }
 
-TEST_F(PeriodStoreTest, AWriteUsesALinkOfItsOwnAndPassesTheLocksAnswerOn) {
+TEST_P(PeriodStoreTest, AWriteUsesALinkOfItsOwnAndPassesTheLocksAnswerOn) {
   TPeriod p;
   p.userId = 62;
   p.SetPeriods(kWorkday);
@@ -215,7 +218,7 @@ TEST_F(PeriodStoreTest, AWriteUsesALinkOfItsOwnAndPassesTheLocksAnswerOn) {
   EXPECT_EQ(Lock().log, (Log{"open 1 19200 1", "close"}));
 }
 
-TEST_F(PeriodStoreTest, TheLockWidePeriodsAreReadWithOneSecondTry) {
+TEST_P(PeriodStoreTest, TheLockWidePeriodsAreReadWithOneSecondTry) {
   struct Case {
     const char* what;
     bool answers;
@@ -242,6 +245,8 @@ TEST_F(PeriodStoreTest, TheLockWidePeriodsAreReadWithOneSecondTry) {
     EXPECT_EQ(Lock().log, c.log);
   }
 }
+
+ORVO_ON_BOTH_ENGINES(PeriodStoreTest);
 
 }  // namespace
 }  // namespace orvo

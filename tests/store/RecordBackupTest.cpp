@@ -7,10 +7,10 @@
 namespace orvo {
 namespace {
 
-using Backup = test::RecordStoreTest;
-using RecordLists = test::RecordStoreTest;
+class Backup : public test::RecordStoreTest {};
+class RecordLists : public test::RecordStoreTest {};
 
-TEST_F(Backup, KeepsEveryDistinctRecordOnceWhateverItsNumber) {
+TEST_P(Backup, KeepsEveryDistinctRecordOnceWhateverItsNumber) {
   Insert(1, 17, "2024-03-04 08:12:33", 1);
   Insert(2, 17, "2024-03-04 08:12:33", 1);  // the same record under another number
   Insert(3, 17, "2024-03-04 08:12:33", 2);  // another open type
@@ -35,7 +35,7 @@ TEST_F(Backup, KeepsEveryDistinctRecordOnceWhateverItsNumber) {
   EXPECT_FALSE(data->ADOConn().InTransaction());
 }
 
-TEST_F(Backup, AnEmptyWorkingTableAddsNothing) {
+TEST_P(Backup, AnEmptyWorkingTableAddsNothing) {
   TRecord r;
   r.recordNo = 7;
   r.userId = 3;
@@ -46,7 +46,7 @@ TEST_F(Backup, AnEmptyWorkingTableAddsNothing) {
   EXPECT_EQ(Records("ORVO_BACKUPRECORD"), std::vector<std::string>{"7 | 3 | 2023-01-02 03:04:05 | 0"});
 }
 
-TEST_F(Backup, DeletingByConditionOrAll) {
+TEST_P(Backup, DeletingByConditionOrAll) {
   for (int n = 1; n <= 4; ++n) Insert(n, 10 + n, "2024-03-04 08:00:00", 1);
   BackupAllRecords();
   TRecord r;
@@ -60,7 +60,7 @@ TEST_F(Backup, DeletingByConditionOrAll) {
 
 // The lock numbers its records from 1 again once they are erased, so the
 // backup holds January's records 1 to 3 and March's records 1 to 3.
-TEST_F(Backup, DeletingAListTakesExactlyItsRowsWhateverTheirRecordNumbers) {
+TEST_P(Backup, DeletingAListTakesExactlyItsRowsWhateverTheirRecordNumbers) {
   data->ExecuteSQL(
       "insert into ORVO_USERINFO(userId,userName,realName,userSex,userType,limited) "
       "values(1,11,'O''Neil','',1,0),(2,12,'Li','',1,0)");
@@ -80,7 +80,7 @@ TEST_F(Backup, DeletingAListTakesExactlyItsRowsWhateverTheirRecordNumbers) {
   const Case cases[] = {
       {march, {all[0], all[1], all[2]}},
       {march + " and ORVO_BACKUPRECORD.userId=12", {all[0], all[1], all[2], all[3], all[5]}},
-      {march + " and ORVO_USERINFO.realname like '%o''neil%'", {all[0], all[1], all[2], all[4], all[5]}},
+      {march + " and " + NameContains("ORVO_USERINFO.realname", "o'neil"), {all[0], all[1], all[2], all[4], all[5]}},
       {"ORVO_BACKUPRECORD.opTime>'2024-03-10 08:00:00'", all},
   };
   TRecord r;
@@ -104,7 +104,7 @@ TEST_F(Backup, DeletingAListTakesExactlyItsRowsWhateverTheirRecordNumbers) {
   EXPECT_FALSE(data->ADOConn().InTransaction());
 }
 
-TEST_F(RecordLists, JoinNamesAndTheOpenTypeOfTheCurrentLanguage) {
+TEST_P(RecordLists, JoinNamesAndTheOpenTypeOfTheCurrentLanguage) {
   data->ExecuteSQL(
       "insert into ORVO_USERINFO(userId,userName,realName,userSex,userType,limited) "
       "values(1,17,'O''Neil','M',1,0)");
@@ -134,7 +134,7 @@ TEST_F(RecordLists, JoinNamesAndTheOpenTypeOfTheCurrentLanguage) {
   }
 }
 
-TEST_F(RecordLists, ARowLimitAndTheBackupListNewestFirst) {
+TEST_P(RecordLists, ARowLimitAndTheBackupListNewestFirst) {
   Insert(1, 11, "2024-03-04 08:00:00", 1);
   Insert(2, 12, "2024-03-06 08:00:00", 1);
   Insert(3, 13, "2024-03-05 08:00:00", 1);
@@ -151,6 +151,9 @@ TEST_F(RecordLists, ARowLimitAndTheBackupListNewestFirst) {
   r.OpenBackupList("ORVO_BACKUPRECORD.opTime>='2024-03-05 00:00:00'", *q);
   EXPECT_EQ(q->RowCount(), 2);
 }
+
+ORVO_ON_BOTH_ENGINES(Backup);
+ORVO_ON_BOTH_ENGINES(RecordLists);
 
 }  // namespace
 }  // namespace orvo

@@ -30,7 +30,7 @@ class RecordBlockTest : public test::RecordStoreTest {
   }
 };
 
-TEST_F(RecordBlockTest, AFullBlockIsStoredAsTheLockSentIt) {
+TEST_P(RecordBlockTest, AFullBlockIsStoredAsTheLockSentIt) {
   std::vector<RecordValues> records = NumberedRecords(100, 25);
   records[3] = {"103", "65535", "2009-05-01", "7"};  // a time of midnight comes as the date alone
   records[4] = {"104", "70000", "2009-05-01 14:30:00", "300"};  // wider than the fields
@@ -53,7 +53,7 @@ TEST_F(RecordBlockTest, AFullBlockIsStoredAsTheLockSentIt) {
   MachineId = 1;
 }
 
-TEST_F(RecordBlockTest, TheUpperNumberEndsTheBlockOnlyOnAnExactMatch) {
+TEST_P(RecordBlockTest, TheUpperNumberEndsTheBlockOnlyOnAnExactMatch) {
   struct Case {
     const char* what;
     std::vector<RecordValues> records;
@@ -82,7 +82,7 @@ TEST_F(RecordBlockTest, TheUpperNumberEndsTheBlockOnlyOnAnExactMatch) {
   }
 }
 
-TEST_F(RecordBlockTest, ABlockWithoutRecordsContinuesAfterTheObjectsLastRecord) {
+TEST_P(RecordBlockTest, ABlockWithoutRecordsContinuesAfterTheObjectsLastRecord) {
   ScriptRecordBlocks({{0, {}}, {0, NumberedRecords(31, 10)}, {0, {}}});
   TRecord r;
   Result result = Read(r, 0, 500000);  // a fresh object holds record 0
@@ -98,7 +98,7 @@ TEST_F(RecordBlockTest, ABlockWithoutRecordsContinuesAfterTheObjectsLastRecord) 
   EXPECT_EQ(Records("ORVO_RECORD").size(), 10u);
 }
 
-TEST_F(RecordBlockTest, ALockStatusStoresNothingAndLeavesTheFileUnread) {
+TEST_P(RecordBlockTest, ALockStatusStoresNothingAndLeavesTheFileUnread) {
   // The file would not even read: only a success makes the store read it.
   folder.WriteFile("xml/x5.xml", "not xml");
   for (const std::uint8_t status : {8, 11, 1, 254}) {
@@ -127,7 +127,7 @@ std::string ErrorOf(TRecord& r, std::int32_t first) {
   return "";
 }
 
-TEST_F(RecordBlockTest, ABadValueEndsTheBlockAndKeepsTheRecordsBeforeIt) {
+TEST_P(RecordBlockTest, ABadValueEndsTheBlockAndKeepsTheRecordsBeforeIt) {
   struct Case {
     RecordValues bad;
     const char* named;
@@ -157,7 +157,7 @@ TEST_F(RecordBlockTest, ABadValueEndsTheBlockAndKeepsTheRecordsBeforeIt) {
   }
 }
 
-TEST_F(RecordBlockTest, AnExchangeFileThatDidNotComeRaisesAnErrorNamingIt) {
+TEST_P(RecordBlockTest, AnExchangeFileThatDidNotComeRaisesAnErrorNamingIt) {
   struct Case {
     const char* what;
     ScriptedBlock block;
@@ -180,10 +180,8 @@ TEST_F(RecordBlockTest, AnExchangeFileThatDidNotComeRaisesAnErrorNamingIt) {
   }
 }
 
-TEST_F(RecordBlockTest, ARecordTheDatabaseRefusesIsReportedAndTheOnesBeforeItKept) {
-  ASSERT_TRUE(data->ExecuteSQL(
-      "create trigger refuse_3 before insert on ORVO_RECORD when new.recordNo = 3 "
-      "begin select raise(abort, 'disk says no'); end"));
+TEST_P(RecordBlockTest, ARecordTheDatabaseRefusesIsReportedAndTheOnesBeforeItKept) {
+  Refuse("refuse_3", "insert", "ORVO_RECORD", "new.recordNo = 3", "disk says no");
   ScriptRecordBlocks({{0, NumberedRecords(1, 5)}});
   TRecord r;
   const std::string error = ErrorOf<TRecordNotStored>(r, 1);
@@ -193,6 +191,8 @@ TEST_F(RecordBlockTest, ARecordTheDatabaseRefusesIsReportedAndTheOnesBeforeItKep
   EXPECT_FALSE(data->ADOConn().InTransaction());
   EXPECT_TRUE(data->ExecuteSQL("delete from ORVO_RECORD"));
 }
+
+ORVO_ON_BOTH_ENGINES(RecordBlockTest);
 
 }  // namespace
 }  // namespace orvo

@@ -16,7 +16,7 @@ using Log = std::vector<std::string>;
 
 class RecordDownloadTest : public test::RecordStoreTest {};
 
-TEST_F(RecordDownloadTest, BlocksComeOverOneLinkWithProgressAfterEach) {
+TEST_P(RecordDownloadTest, BlocksComeOverOneLinkWithProgressAfterEach) {
   ScriptRecordBlocks({{0, NumberedRecords(1, 25)}, {0, NumberedRecords(26, 25)}, {0, NumberedRecords(51, 10)},
                       {kStatusNoRecord}});
   std::vector<std::string> progress;
@@ -39,7 +39,7 @@ TEST_F(RecordDownloadTest, BlocksComeOverOneLinkWithProgressAfterEach) {
   EXPECT_EQ(Records("ORVO_RECORD").size(), 60u);
 }
 
-TEST_F(RecordDownloadTest, TheListKeepsUpWithTheBlocksWithoutOpeningAgain) {
+TEST_P(RecordDownloadTest, TheListKeepsUpWithTheBlocksWithoutOpeningAgain) {
   data->ExecuteSQL("insert into ORVO_USERINFO(userId, userName, realName) values (1, 18, 'O''Neil')");
   Insert(1, 17, "2024-03-04 08:00:00", 1);
   std::int64_t listed = -1;
@@ -65,7 +65,7 @@ TEST_F(RecordDownloadTest, TheListKeepsUpWithTheBlocksWithoutOpeningAgain) {
                                  "3 | 19 |  |  | 2024-03-04 08:02:00 | 指纹"}));
 }
 
-TEST_F(RecordDownloadTest, ALinkThatDoesNotOpenEmptiesTheTableAndRemembersNothing) {
+TEST_P(RecordDownloadTest, ALinkThatDoesNotOpenEmptiesTheTableAndRemembersNothing) {
   Insert(1, 2, "2024-03-04 08:00:00", 1);
   Lock().answers = false;
   const TRecordDownloadResult r = DownloadRecords(5, 100);
@@ -75,10 +75,8 @@ TEST_F(RecordDownloadTest, ALinkThatDoesNotOpenEmptiesTheTableAndRemembersNothin
   EXPECT_EQ(Lock().log, (Log{"open 1 19200 1", "close"}));
 }
 
-TEST_F(RecordDownloadTest, ARefusedRecordFailsTheDownloadAndIsNotRemembered) {
-  ASSERT_TRUE(data->ExecuteSQL(
-      "create trigger refuse_30 before insert on ORVO_RECORD when new.recordNo = 30 "
-      "begin select raise(abort, 'disk says no'); end"));
+TEST_P(RecordDownloadTest, ARefusedRecordFailsTheDownloadAndIsNotRemembered) {
+  Refuse("refuse_30", "insert", "ORVO_RECORD", "new.recordNo = 30", "disk says no");
   ScriptRecordBlocks({{0, NumberedRecords(1, 25)}, {0, NumberedRecords(26, 25)}});
   try {
     DownloadRecords(0, 500000);
@@ -92,7 +90,7 @@ TEST_F(RecordDownloadTest, ARefusedRecordFailsTheDownloadAndIsNotRemembered) {
   EXPECT_EQ(Lock().log[Lock().log.size() - 2], "end 1");
 }
 
-TEST_F(RecordDownloadTest, AnExchangeFileErrorEndsTheDownloadWithTheLinkClosed) {
+TEST_P(RecordDownloadTest, AnExchangeFileErrorEndsTheDownloadWithTheLinkClosed) {
   ScriptRecordBlocks({{0, NumberedRecords(1, 25)}, {0, {}, "xml/x5.xml cannot be saved"}});
   EXPECT_THROW(DownloadRecords(0, 500000), std::runtime_error);
   EXPECT_FALSE(LockGate().Busy());
@@ -101,7 +99,7 @@ TEST_F(RecordDownloadTest, AnExchangeFileErrorEndsTheDownloadWithTheLinkClosed) 
   EXPECT_EQ(ConfigFile->ReadLastRecord(1), "");
 }
 
-TEST_F(RecordDownloadTest, TheBackupIsMadeBeforeTheOutcomeAndOnlyThenTheNumberRemembered) {
+TEST_P(RecordDownloadTest, TheBackupIsMadeBeforeTheOutcomeAndOnlyThenTheNumberRemembered) {
   const auto records = NumberedRecords(1, 30);
   ScriptRecordBlocks({{0, {records.begin(), records.begin() + 25}},
                       {0, {records.begin() + 25, records.end()}},
@@ -116,11 +114,9 @@ TEST_F(RecordDownloadTest, TheBackupIsMadeBeforeTheOutcomeAndOnlyThenTheNumberRe
   EXPECT_EQ(ConfigFile->ReadLastRecord(1), "31");
 }
 
-TEST_F(RecordDownloadTest, ABackupThatFailsIsNoSuccessAndTheRecordsAreReadAgain) {
+TEST_P(RecordDownloadTest, ABackupThatFailsIsNoSuccessAndTheRecordsAreReadAgain) {
   // The database refuses the backup's 12th insert (a full disk would too).
-  ASSERT_TRUE(data->ExecuteSQL(
-      "create trigger refuse_backup before insert on ORVO_BACKUPRECORD when new.recordNo = 12 "
-      "begin select raise(abort, 'disk full'); end"));
+  Refuse("refuse_backup", "insert", "ORVO_BACKUPRECORD", "new.recordNo = 12", "disk full");
   ConfigFile->WriteLastRecord(1, 1);
   ScriptRecordBlocks({{0, NumberedRecords(1, 25)}, {QX_STATUS_NO_RECORD}});
   try {
@@ -134,14 +130,14 @@ TEST_F(RecordDownloadTest, ABackupThatFailsIsNoSuccessAndTheRecordsAreReadAgain)
   EXPECT_FALSE(LockGate().Busy());
   EXPECT_FALSE(data->ADOConn().InTransaction());
 
-  ASSERT_TRUE(data->ExecuteSQL("drop trigger refuse_backup"));
+  Allow("refuse_backup", "ORVO_BACKUPRECORD");
   ScriptRecordBlocks({{0, NumberedRecords(1, 25)}, {QX_STATUS_NO_RECORD}});
   EXPECT_EQ(DownloadRecords(1, 500000).status, kStatusSuccess);
   EXPECT_EQ(Records("ORVO_BACKUPRECORD").size(), 25u);
   EXPECT_EQ(ConfigFile->ReadLastRecord(1), "26");
 }
 
-TEST_F(RecordDownloadTest, TheRememberedNumberNeverGoesBack) {
+TEST_P(RecordDownloadTest, TheRememberedNumberNeverGoesBack) {
   // Asked from 100, the lock answers with older records (its numbering
   // started again): they are stored and backed up, the number stays.
   ScriptRecordBlocks({{0, NumberedRecords(1, 25)}});
@@ -152,12 +148,14 @@ TEST_F(RecordDownloadTest, TheRememberedNumberNeverGoesBack) {
   EXPECT_EQ(Records("ORVO_BACKUPRECORD").size(), 25u);
 }
 
-TEST_F(RecordDownloadTest, ALockAnsweringConnectionFailedIsALinkDown) {
+TEST_P(RecordDownloadTest, ALockAnsweringConnectionFailedIsALinkDown) {
   ScriptRecordBlocks({{0, NumberedRecords(1, 25)}, {kStatusConnectionFailed}});
   LockGate().ForgetLinkState();
   DownloadRecords(0, 500000);
   EXPECT_EQ(LockGate().LinkState(), false);
 }
+
+ORVO_ON_BOTH_ENGINES(RecordDownloadTest);
 
 }  // namespace
 }  // namespace orvo

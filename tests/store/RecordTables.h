@@ -1,7 +1,7 @@
 #pragma once
-// The record store's tests: a program folder with the installed database
-// and the data module running on it, the scripted lock in the lock gate,
-// and the record tables read back as text. Header only.
+// The record store's tests: the data module on either engine with the
+// scripted lock in the lock gate (StoreTest.h), and the record tables read
+// back as text. Header only.
 
 #include <gtest/gtest.h>
 
@@ -12,18 +12,12 @@
 #include "app/store/Language.h"
 #include "app/store/UniData.h"
 #include "app/store/UniRecord.h"
-#include "tests/support/ScriptedLock.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/store/StoreTest.h"
 
 namespace orvo::test {
 
-class RecordStoreTest : public ::testing::Test {
+class RecordStoreTest : public StoreTest {
  protected:
-  RecordStoreTest() {
-    InstallDatabase(folder);
-    data = TData::Create();
-    if (!data) throw std::runtime_error("the data module did not start");
-  }
   ~RecordStoreTest() override { LanguageChoice = 0; }
 
   ScriptedLock& Lock() { return gate.Lock(); }
@@ -32,22 +26,6 @@ class RecordStoreTest : public ::testing::Test {
   void ScriptRecordBlocks(std::vector<ScriptedBlock> blocks) {
     Lock().recordBlocks.assign(blocks.begin(), blocks.end());
     Lock().recordRequests.clear();
-  }
-
-  // Every row of a statement, its fields joined by " | ".
-  std::vector<std::string> Rows(const std::string& sql) const {
-    const auto q = data->NewQuery();
-    data->OpenQuery(sql, *q);
-    std::vector<std::string> rows;
-    for (q->First(); !q->Eof(); q->Next()) {
-      std::string row;
-      for (int c = 0; c < q->ColumnCount(); ++c) {
-        if (c > 0) row += " | ";
-        row += q->At(q->CurrentRow(), c).AsText();
-      }
-      rows.push_back(row);
-    }
-    return rows;
   }
 
   // A table's records as "recordNo | userId | opTime | openType", in the
@@ -66,10 +44,6 @@ class RecordStoreTest : public ::testing::Test {
     r.openType = openType;
     ASSERT_TRUE(r.InsertRecord());
   }
-
-  ProgramFolder folder;
-  ScriptedLockInGate gate;
-  std::unique_ptr<TData> data;
 };
 
 }  // namespace orvo::test

@@ -17,7 +17,7 @@ using Log = std::vector<std::string>;
 
 class UndownloadedRecordsTest : public test::RecordStoreTest {};
 
-TEST_F(UndownloadedRecordsTest, OneBlockFromTheRememberedNumberTells) {
+TEST_P(UndownloadedRecordsTest, OneBlockFromTheRememberedNumberTells) {
   struct Case {
     const char* name;
     const char* remembered;  // [lockrc] 1, or nullptr for none
@@ -56,12 +56,14 @@ TEST_F(UndownloadedRecordsTest, OneBlockFromTheRememberedNumberTells) {
   }
 }
 
-TEST_F(UndownloadedRecordsTest, ALinkThatDoesNotOpenIsConnectionFailed) {
+TEST_P(UndownloadedRecordsTest, ALinkThatDoesNotOpenIsConnectionFailed) {
   Lock().answers = false;
   bool undownloaded = false;
   EXPECT_EQ(CheckUndownloadedRecords(undownloaded), kStatusConnectionFailed);
   EXPECT_EQ(Lock().log, (Log{"open 1 19200 1", "close"}));
 }
+
+ORVO_ON_BOTH_ENGINES(UndownloadedRecordsTest);
 
 }  // namespace
 }  // namespace orvo

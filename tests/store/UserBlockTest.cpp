@@ -22,7 +22,7 @@ class UserBlockTest : public test::UserStoreTest {
   }
 };
 
-TEST_F(UserBlockTest, ABlockMarksKnownUsersAndAddsTheOthersUnnamed) {
+TEST_P(UserBlockTest, ABlockMarksKnownUsersAndAddsTheOthersUnnamed) {
   Row(7, "O'Neil", 0, false, 3);  // known: keeps name and sex, takes the lock's type and limit
   Row(9, "Li", 1, true, 4);       // not in the block: keeps its mark
   ScriptUserBlocks({{0, {{"7", "1", "5"}, {"12", "2", "6"}, {"3", "0", "15"}}}});
@@ -37,7 +37,7 @@ TEST_F(UserBlockTest, ABlockMarksKnownUsersAndAddsTheOthersUnnamed) {
   EXPECT_EQ(Lock().log, (Strings{"open 1 19200 1", "read users 1 from 0", "close"}));
 }
 
-TEST_F(UserBlockTest, TheUsersEndAtAnEmptyNumberOrAUserTypeZero) {
+TEST_P(UserBlockTest, TheUsersEndAtAnEmptyNumberOrAUserTypeZero) {
   struct Case {
     const char* what;
     std::vector<test::UserValues> users;
@@ -61,7 +61,7 @@ TEST_F(UserBlockTest, TheUsersEndAtAnEmptyNumberOrAUserTypeZero) {
   }
 }
 
-TEST_F(UserBlockTest, TheUserThatPassesTheLimitIsStoredAndEndsTheBlocks) {
+TEST_P(UserBlockTest, TheUserThatPassesTheLimitIsStoredAndEndsTheBlocks) {
   // The count runs on over the blocks of one download: with limit 60 the
   // second block stops at its eleventh user, the 61st.
   ScriptUserBlocks({{0, NumberedUsers(1, 50)}, {0, NumberedUsers(51, 50)}});
@@ -76,7 +76,7 @@ TEST_F(UserBlockTest, TheUserThatPassesTheLimitIsStoredAndEndsTheBlocks) {
   EXPECT_EQ(Lock().userRequests, (std::vector<std::uint16_t>{0, 51}));
 }
 
-TEST_F(UserBlockTest, TheLocksRefusalStoresNothingAndTheNextStartIsOne) {
+TEST_P(UserBlockTest, TheLocksRefusalStoresNothingAndTheNextStartIsOne) {
   for (DeviceStatus status : {kStatusFail, kStatusTimeout, kStatusIdNotUsed, kStatusNoRecord}) {
     SCOPED_TRACE(int(status));
     ScriptUserBlocks({{status, NumberedUsers(1, 3)}});
@@ -88,7 +88,7 @@ TEST_F(UserBlockTest, TheLocksRefusalStoresNothingAndTheNextStartIsOne) {
   }
 }
 
-TEST_F(UserBlockTest, ShiftedNumbersAreStoredPlusOneAndTheNextStartIsTheLocksOwn) {
+TEST_P(UserBlockTest, ShiftedNumbersAreStoredPlusOneAndTheNextStartIsTheLocksOwn) {
   ShiftUserNumbers = true;
   ScriptUserBlocks({{0, {{"0", "1", "2"}, {"49", "0", "3"}}}});
   std::uint16_t count = 0, next = 0;
@@ -97,7 +97,7 @@ TEST_F(UserBlockTest, ShiftedNumbersAreStoredPlusOneAndTheNextStartIsTheLocksOwn
   EXPECT_EQ(next, 50);  // 49 + 1, from the lock's numbers
 }
 
-TEST_F(UserBlockTest, AValueThatIsNoNumberEndsTheBlockAndKeepsTheUsersBefore) {
+TEST_P(UserBlockTest, AValueThatIsNoNumberEndsTheBlockAndKeepsTheUsersBefore) {
   const std::vector<test::UserValues> bad[] = {
       {{"5", "0", "1"}, {"1 or 1=1", "0", "1"}, {"6", "0", "1"}},
       {{"5", "0", "1"}, {"70000", "0", "1"}},  // wider than a user number
@@ -118,6 +118,8 @@ TEST_F(UserBlockTest, AValueThatIsNoNumberEndsTheBlockAndKeepsTheUsersBefore) {
     EXPECT_FALSE(LockGate().Busy());
   }
 }
+
+ORVO_ON_BOTH_ENGINES(UserBlockTest);
 
 }  // namespace
 }  // namespace orvo

@@ -16,7 +16,7 @@ class UserDeleteTest : public test::UserStoreTest {
   Strings UserNumbers() const { return Rows("select userName from ORVO_USERINFO order by userName"); }
 };
 
-TEST_F(UserDeleteTest, TheLocksConfirmationDeletesExactlyThatUserThere) {
+TEST_P(UserDeleteTest, TheLocksConfirmationDeletesExactlyThatUserThere) {
   // 44 is 300 cut to eight bits. The lock is told the number it gave: with
   // shifted numbers, stored 300 is its 299.
   for (const bool shift : {false, true}) {
@@ -40,7 +40,7 @@ TEST_F(UserDeleteTest, TheLocksConfirmationDeletesExactlyThatUserThere) {
   }
 }
 
-TEST_F(UserDeleteTest, WithoutTheLocksConfirmationTheRowStays) {
+TEST_P(UserDeleteTest, WithoutTheLocksConfirmationTheRowStays) {
   struct Case {
     const char* what;
     bool answers;
@@ -57,11 +57,8 @@ TEST_F(UserDeleteTest, WithoutTheLocksConfirmationTheRowStays) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(data->ExecuteSQL("delete from ORVO_USERINFO"));
     Row(8, "O'Neil", 1);
-    data->ExecuteSQL("drop trigger if exists keep_rows");
-    if (c.rowKept) {
-      ASSERT_TRUE(data->ExecuteSQL("create trigger keep_rows before delete on ORVO_USERINFO "
-                                   "begin select raise(abort, 'kept'); end"));
-    }
+    Allow("keep_rows", "ORVO_USERINFO");
+    if (c.rowKept) Refuse("keep_rows", "delete", "ORVO_USERINFO", "1 = 1", "kept");
     Lock().answers = c.answers;
     Lock().deleteRegAnswers = {kStatusNoUser};
     Lock().log.clear();
@@ -94,7 +91,7 @@ struct RuleCase {
   DeviceStatus secondBlock = kStatusSuccess;
 };
 
-TEST_F(UserDeleteTest, TheLastAdministratorStays) {
+TEST_P(UserDeleteTest, TheLastAdministratorStays) {
   const RuleCase cases[] = {
       {"a senior administrator, always", 2, {{11, 2, true}}, true},
       {"an administrator beside another", 1, {{11, 1, true}}, true},
@@ -131,7 +128,7 @@ TEST_F(UserDeleteTest, TheLastAdministratorStays) {
   }
 }
 
-TEST_F(UserDeleteTest, TheRuleRenewsTheMarksOfLimitedUsersFromTheLock) {
+TEST_P(UserDeleteTest, TheRuleRenewsTheMarksOfLimitedUsersFromTheLock) {
   Row(1, "admin gone", 1);
   Row(2, "senior here", 2);
   Row(3, "ordinary gone", 0);
@@ -142,6 +139,8 @@ TEST_F(UserDeleteTest, TheRuleRenewsTheMarksOfLimitedUsersFromTheLock) {
   EXPECT_EQ(Present(), (Strings{"2", "3", "60", "61"}));
   EXPECT_EQ(Users().back(), "5 | 61 | N |  | 0 |  | 1 | 6 | 0");
 }
+
+ORVO_ON_BOTH_ENGINES(UserDeleteTest);
 
 }  // namespace
 }  // namespace orvo

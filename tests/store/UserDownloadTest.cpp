@@ -18,7 +18,7 @@ using Strings = std::vector<std::string>;
 
 class UserDownloadTest : public test::UserStoreTest {};
 
-TEST_F(UserDownloadTest, BlocksComeOverOneLinkWithProgressAfterEach) {
+TEST_P(UserDownloadTest, BlocksComeOverOneLinkWithProgressAfterEach) {
   Row(500, "left the lock", 0);
   Row(7, "O'Neil", 1, false);
   ScriptUserBlocks({{0, NumberedUsers(1, 50)}, {0, NumberedUsers(51, 20)}, {0}});
@@ -42,7 +42,7 @@ TEST_F(UserDownloadTest, BlocksComeOverOneLinkWithProgressAfterEach) {
   EXPECT_EQ(Rows("select thetime from ORVO_USERINFO where userName=500"), Strings{"0"});
 }
 
-TEST_F(UserDownloadTest, EveryDownloadEndsWithTheRightOutcome) {
+TEST_P(UserDownloadTest, EveryDownloadEndsWithTheRightOutcome) {
   struct Case {
     const char* what;
     std::uint16_t limit;
@@ -87,7 +87,7 @@ TEST_F(UserDownloadTest, EveryDownloadEndsWithTheRightOutcome) {
   }
 }
 
-TEST_F(UserDownloadTest, ALinkThatDoesNotOpenLeavesNoUserPresent) {
+TEST_P(UserDownloadTest, ALinkThatDoesNotOpenLeavesNoUserPresent) {
   Row(3, "Li", 0);
   Lock().answers = false;
   const TUserDownloadResult r = DownloadUsers(100);
@@ -96,13 +96,15 @@ TEST_F(UserDownloadTest, ALinkThatDoesNotOpenLeavesNoUserPresent) {
   EXPECT_EQ(Lock().log, (Strings{"open 1 19200 1", "close"}));
 }
 
-TEST_F(UserDownloadTest, AnExchangeFileErrorEndsTheDownloadWithTheLinkClosed) {
+TEST_P(UserDownloadTest, AnExchangeFileErrorEndsTheDownloadWithTheLinkClosed) {
   ScriptUserBlocks({{0, NumberedUsers(1, 50)}, {0, {}, "xml/x12.xml cannot be saved"}});
   EXPECT_THROW(DownloadUsers(1000), std::runtime_error);
   EXPECT_FALSE(LockGate().Busy());
   EXPECT_EQ(Lock().log.back(), "close");
   EXPECT_EQ(Present().size(), 50u);  // the users before the failure stay
 }
+
+ORVO_ON_BOTH_ENGINES(UserDownloadTest);
 
 }  // namespace
 }  // namespace orvo

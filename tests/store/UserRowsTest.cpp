@@ -12,7 +12,7 @@ using Strings = std::vector<std::string>;
 
 class UserRowsTest : public test::UserStoreTest {};
 
-TEST_F(UserRowsTest, InsertGivesTheNextRowNumberAndKeepsAnExistingUser) {
+TEST_P(UserRowsTest, InsertGivesTheNextRowNumberAndKeepsAnExistingUser) {
   TUser empty;
   EXPECT_EQ(empty.NextUserNumber(), 1);
 
@@ -50,7 +50,7 @@ TEST_F(UserRowsTest, InsertGivesTheNextRowNumberAndKeepsAnExistingUser) {
   EXPECT_EQ(Users().size(), 2u);
 }
 
-TEST_F(UserRowsTest, UpdateWritesNameSexTypeAndLimitOfThatUserOnly) {
+TEST_P(UserRowsTest, UpdateWritesNameSexTypeAndLimitOfThatUserOnly) {
   Row(5, "N", 0);
   Row(6, "Wang", 1);
   TUser u;
@@ -69,7 +69,7 @@ TEST_F(UserRowsTest, UpdateWritesNameSexTypeAndLimitOfThatUserOnly) {
   EXPECT_TRUE(missing.realName.isEmpty());
 }
 
-TEST_F(UserRowsTest, DeletesTakeOneUserOrAll) {
+TEST_P(UserRowsTest, DeletesTakeOneUserOrAll) {
   Row(44, "a", 0);
   Row(300, "b", 0);
   Row(556, "c", 0);
@@ -81,7 +81,7 @@ TEST_F(UserRowsTest, DeletesTakeOneUserOrAll) {
   EXPECT_TRUE(Users().empty());
 }
 
-TEST_F(UserRowsTest, TheListNamesTypeAndLimitInTheLanguageChosen) {
+TEST_P(UserRowsTest, TheListNamesTypeAndLimitInTheLanguageChosen) {
   Row(20, "Zhao", 2, true, 3);
   Row(4, "Qian", 0, false, 99);  // a type the type table lacks
   Row(11, "Sun", 1, true, 15);
@@ -113,6 +113,8 @@ TEST_F(UserRowsTest, TheListNamesTypeAndLimitInTheLanguageChosen) {
   // The statement is the list's first line, for a refresh and the reports.
   EXPECT_NE(data->qryUser.FirstLine().find("where ORVO_USERINFO.thetime=1"), std::string::npos);
 }
+
+ORVO_ON_BOTH_ENGINES(UserRowsTest);
 
 }  // namespace
 }  // namespace orvo

@@ -1,8 +1,7 @@
 #pragma once
-// The user store's tests: a program folder with the installed database and
-// the data module running on it, the scripted lock in the lock gate, the
-// user table written and read back as text, and users as the lock lists
-// them. Header only.
+// The user store's tests: the data module on either engine with the
+// scripted lock in the lock gate (StoreTest.h), the user table written and
+// read back as text, and users as the lock lists them. Header only.
 
 #include <gtest/gtest.h>
 
@@ -14,8 +13,7 @@
 #include "app/store/Settings.h"
 #include "app/store/UniData.h"
 #include "app/store/UniUser.h"
-#include "tests/support/ScriptedLock.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/store/StoreTest.h"
 
 namespace orvo::test {
 
@@ -28,13 +26,11 @@ inline std::vector<UserValues> NumberedUsers(int first, int count) {
   return users;
 }
 
-class UserStoreTest : public ::testing::Test {
+class UserStoreTest : public StoreTest {
  protected:
-  UserStoreTest() {
-    InstallDatabase(folder);
-    data = TData::Create();
-    if (!data) throw std::runtime_error("the data module did not start");
+  void SetUp() override {
     ShiftUserNumbers = false;
+    StoreTest::SetUp();
   }
   ~UserStoreTest() override {
     LanguageChoice = 0;
@@ -48,22 +44,6 @@ class UserStoreTest : public ::testing::Test {
     Lock().userBlocks.assign(blocks.begin(), blocks.end());
     Lock().userRequests.clear();
     Lock().log.clear();
-  }
-
-  // Every row of a statement, its fields joined by " | ".
-  std::vector<std::string> Rows(const std::string& sql) const {
-    const auto q = data->NewQuery();
-    data->OpenQuery(sql, *q);
-    std::vector<std::string> rows;
-    for (q->First(); !q->Eof(); q->Next()) {
-      std::string row;
-      for (int c = 0; c < q->ColumnCount(); ++c) {
-        if (c > 0) row += " | ";
-        row += q->At(q->CurrentRow(), c).AsText();
-      }
-      rows.push_back(row);
-    }
-    return rows;
   }
 
   // The user table as "userId | userName | realName | userSex | psd |
@@ -83,14 +63,10 @@ class UserStoreTest : public ::testing::Test {
   void Row(int userName, const char* name, int limited, bool present = true, int type = 1) {
     ASSERT_TRUE(data->ExecuteSQL(
         "insert into ORVO_USERINFO(userId,userName,realName,userSex,psd,fingerMark,thetime,userType,limited) "
-        "values((select ifnull(max(userId),0)+1 from ORVO_USERINFO)," +
+        "values((select coalesce(max(userId),0)+1 from ORVO_USERINFO)," +
         std::to_string(userName) + "," + QuoteText(name) + ",'male',0,''," + (present ? "1" : "0") + "," +
         std::to_string(type) + "," + std::to_string(limited) + ")"));
   }
-
-  ProgramFolder folder;
-  ScriptedLockInGate gate;
-  std::unique_ptr<TData> data;
 };
 
 }  // namespace orvo::test

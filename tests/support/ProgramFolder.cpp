@@ -42,7 +42,7 @@ ProgramFolder::ProgramFolder() {
   const fs::path data = SourceDataDir();
   for (const auto& entry : fs::directory_iterator(data)) {
     const auto name = entry.path().filename().string();
-    if (name == "CMakeLists.txt" || name == "schema.sql") continue;
+    if (name == "CMakeLists.txt" || name == "schema.sql" || name == "schema-server.sql") continue;
     fs::copy(entry.path(), Path() / name, fs::copy_options::recursive);
   }
   if (const char* prev = std::getenv("ORVO_PROGRAM_DIR")) {

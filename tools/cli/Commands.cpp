@@ -273,8 +273,10 @@ int RunCommand(const CliOptions& o, std::ostream& out, std::ostream& err) {
     const auto data = TData::Create(&failure);
     if (!data) {
       // The database's own words; the key is never among them.
-      const std::string path = TConfigFile(ProgramDir() / "Orvo.ini").DatabasePath().string();
-      err << "orvo-cli: database error: " << path << " cannot be opened: " << failure << "\n";
+      const TConfigFile config(ProgramDir() / "Orvo.ini");
+      const std::string server = config.DatabaseServer();
+      const std::string name = server.empty() ? config.DatabasePath().string() : db::MaskedServerText(server);
+      err << "orvo-cli: database error: " << name << " cannot be opened: " << failure << "\n";
       return kExitDatabaseError;
     }
     return o.command == Command::Users ? RunUsers(o, report) : RunDownload(o, report);
