@@ -96,7 +96,17 @@ void WriteExchangeFile(std::string_view fileName, std::span<const std::string> n
   // still tells the truth and the document element keeps its name.
   const unsigned format = pugi::format_raw | pugi::format_no_declaration |
                           (byteOrderMark ? pugi::format_write_bom : 0u);
-  if (!doc.save_file(path.c_str(), "", format, encoding)) {
+  // Written beside the file and moved over it: a program ended or a disk
+  // filled in the middle of the write leaves the old file whole, where an
+  // overwrite in place would leave a torn one that no later write can read.
+  const std::filesystem::path fresh = path.string() + ".new";
+  if (!doc.save_file(fresh.c_str(), "", format, encoding)) {
+    std::filesystem::remove(fresh, ec);
+    Fail(path, "cannot be saved");
+  }
+  std::filesystem::rename(fresh, path, ec);
+  if (ec) {
+    std::filesystem::remove(fresh, ec);
     Fail(path, "cannot be saved");
   }
 }

@@ -17,6 +17,19 @@ using engine::Subject;
 // the same file; a lock held longer than this is a fault worth reporting.
 constexpr int kBusyTimeoutMs = 10000;
 
+// A commit to the write-ahead journal syncs one file once, where the
+// rollback journal creates, syncs and deletes a file of its own besides the
+// database: a download's block commits at less than half the cost. With
+// synchronous=FULL the journal is synced at every commit, so a block that
+// the window showed as stored survives a power cut. The mode stays with the
+// file (every connection to it, the report library's too, then uses it);
+// a file that cannot take it (its folder is read-only) keeps the mode it has,
+// and its writes fail as they would have.
+void UseWriteAheadJournal(sqlite3* db) {
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+}
+
 // Opens the file without ever creating it, keys it and proves the key with a
 // first statement: SQLCipher only notices a wrong key (or a file that is not
 // a database) when it first reads a page.
@@ -36,6 +49,7 @@ engine::Handle OpenKeyed(const std::string& path, const std::string& key) {
   Check(db.get(),
         sqlite3_exec(db.get(), "select count(*) from sqlite_master", nullptr, nullptr, nullptr),
         Subject::File, path);
+  UseWriteAheadJournal(db.get());
   return db;
 }
 

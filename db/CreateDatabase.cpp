@@ -16,9 +16,14 @@ void CreateDatabase(const std::string& path, const std::string& key, const std::
     connection.reset();
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
-    std::filesystem::remove(path + "-journal", ignored);
+    RemoveJournals(path);
     throw;
   }
+}
+
+void RemoveJournals(const std::string& path) {
+  std::error_code ignored;
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) std::filesystem::remove(path + suffix, ignored);
 }
 
 }  // namespace orvo::db

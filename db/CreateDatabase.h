@@ -17,4 +17,10 @@ inline constexpr const char* kInstalledKey = "qorvex517";
 // no file behind.
 void CreateDatabase(const std::string& path, const std::string& key, const std::string& schemaSql);
 
+// Removes the journals the engine keeps beside the database file at path
+// (its rollback journal, its write-ahead journal and that journal's index):
+// a journal left there belongs to that file, and would be played into
+// another file put in its place.
+void RemoveJournals(const std::string& path);
+
 }  // namespace orvo::db

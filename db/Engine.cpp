@@ -1,8 +1,28 @@
 #include "db/Engine.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace orvo::db::engine {
+
+namespace {
+
+// The engine keeps a database's journal beside it, and of a folder it cannot
+// write to it says no more than that it is "unable to open database file".
+std::string FolderNote(int rc, std::string_view path) {
+  if ((rc & 0xff) != SQLITE_CANTOPEN) return {};
+  std::filesystem::path folder = std::filesystem::path(std::string(path)).parent_path();
+  if (folder.empty()) folder = ".";
+  if (access(folder.c_str(), W_OK) == 0) return {};
+  return " (the folder " + folder.string() + " cannot be written to: " + std::strerror(errno) + ")";
+}
+
+}  // namespace
 
 int Check(sqlite3* db, int rc, Subject subject, std::string_view name) {
   if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
@@ -16,6 +36,7 @@ int Check(sqlite3* db, int rc, Subject subject, std::string_view name) {
       break;
     case Subject::File:
       message.append("Cannot open database \"").append(name).append("\": ").append(text);
+      message.append(FolderNote(rc, name));
       break;
   }
   throw Error(message);

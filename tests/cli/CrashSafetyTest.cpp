@@ -83,6 +83,7 @@ class CrashSafetyTest : public ::testing::Test {
   int RunToEnd() {
     QProcess* p = Start((folder / "last.log").string());
     EXPECT_TRUE(p->waitForFinished(120000));
+    if (p->exitCode() != 0) ADD_FAILURE() << p->readAllStandardError().toStdString();
     return p->exitCode();
   }
 
@@ -206,7 +207,7 @@ TEST_F(CrashSafetyTest, ADatabaseOnAReadOnlyDiskGivesAClearErrorAndLosesNothing)
   ASSERT_TRUE(p->waitForFinished(60000));
   const std::string err = p->readAllStandardError().toStdString();
   EXPECT_EQ(p->exitCode(), 7) << err;
-  EXPECT_NE(err.find("readonly"), std::string::npos) << err;
+  EXPECT_NE(err.find("Read-only file system"), std::string::npos) << err;
   EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
   EXPECT_EQ(LastRecord(), "");
 

@@ -82,7 +82,8 @@ TEST_F(ConnectionTest, AFailedCreationLeavesNoFile) {
   EXPECT_THROW(CreateDatabase(path.string(), kKey, "create table u (n INTEGER); create tabel v (n);"),
                Error);
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_FALSE(std::filesystem::exists(path.string() + "-journal"));
+  for (const char* journal : {"-journal", "-wal", "-shm"})
+    EXPECT_FALSE(std::filesystem::exists(path.string() + journal)) << journal;
 }
 
 TEST_F(ConnectionTest, ExecuteRunsEveryStatementAndNamesTheOneThatFails) {
@@ -144,17 +145,44 @@ TEST_F(ConnectionTest, TransactionGuardRollsBackUnlessCommitted) {
 
 // The report library reads the file on a connection of its own while the
 // program may be writing: a statement waits for the lock instead of failing.
-TEST_F(ConnectionTest, ASecondConnectionWaitsForALock) {
+// The report library's connection and the program's share the file: a
+// reader is not held up by a write under way and sees what was committed; a
+// second writer waits for the first one's commit instead of failing.
+TEST_F(ConnectionTest, ASecondConnectionReadsMeanwhileAndWaitsToWrite) {
   auto writer = Connection::Open(file_, kKey);
-  writer->Execute("begin exclusive");
+  writer->Execute("begin immediate");
   writer->Execute("insert into t values (2)");
-  auto reader = std::async(std::launch::async, [this] {
+  auto reader = Connection::Open(file_, kKey);
+  EXPECT_EQ(CountRows(*reader, "t"), 1);
+  auto second = std::async(std::launch::async, [this] {
     auto c = Connection::Open(file_, kKey);
+    c->Execute("insert into t values (3)");
     return CountRows(*c, "t");
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   writer->Commit();
-  EXPECT_EQ(reader.get(), 2);
+  EXPECT_EQ(second.get(), 3);
+  EXPECT_EQ(CountRows(*reader, "t"), 3);
+}
+
+// A commit is on disk when it returns: the write-ahead journal, synced at
+// every commit, also for a file made before the program used that journal.
+TEST_F(ConnectionTest, EveryCommitIsSyncedThroughTheWriteAheadJournal) {
+  auto pragma = [](Connection& c, const std::string& name) {
+    Query q(c);
+    q.SetSql("pragma " + name);
+    q.Open();
+    return q.At(0, 0).AsText();
+  };
+  {
+    auto old = Connection::Open(file_, kKey);
+    old->Execute("pragma journal_mode=delete");
+  }
+  auto c = Connection::Open(file_, kKey);
+  EXPECT_EQ(pragma(*c, "journal_mode"), "wal");
+  EXPECT_EQ(pragma(*c, "synchronous"), "2");  // FULL
+  c->Execute("insert into t values (2)");
+  EXPECT_TRUE(std::filesystem::exists(file_ + "-wal"));
 }
 
 }  // namespace

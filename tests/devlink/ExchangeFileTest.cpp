@@ -2,6 +2,11 @@
 // the record time text between them.
 
 #include <pugixml.hpp>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include "common/ExchangeFile.h"
 #include "common/RecTime.h"
@@ -97,6 +102,38 @@ TEST_F(ExchangeFileTest, WriterFailuresNameTheFile) {
     folder.WriteFile("xml/x12.xml", content);
     ExpectFailureNaming([&] { WriteExchangeFile("x12.xml", names, values); }, path);
   }
+}
+
+// A write cut short (here by a file size limit, as by a full disk) is
+// reported, and leaves the old file whole for the next write to read.
+TEST_F(ExchangeFileTest, AWriteCutShortLeavesTheOldFileWhole) {
+  const std::string old = "<?xml version=\"1.0\"?><users><userid value=\"1\"/></users>";
+  folder.WriteFile("xml/x12.xml", old);
+  const std::vector<std::string> values(3000, "65535");
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      WriteExchangeFile("x12.xml", names, values);
+    } catch (const ExchangeFileError&) {
+      _exit(3);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3) << "the failure is reported";
+  EXPECT_EQ(folder.ReadFile("xml/x12.xml"), old);
+  EXPECT_FALSE(std::filesystem::exists(folder / "xml/x12.xml.new"));
+  WriteExchangeFile("x12.xml", names, values);
+  std::array<std::string, 3> n;
+  std::vector<std::string> v(values.size());
+  ReadExchangeFile("x12.xml", n, v);
+  EXPECT_EQ(v, values);
 }
 
 TEST_F(ExchangeFileTest, AHandEditedDeclarationStillGivesAFileTheReaderTakes) {

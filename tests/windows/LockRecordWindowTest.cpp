@@ -188,13 +188,9 @@ TEST_F(LockRecordWindowTest, ARangeFromAboveToChangesNothing) {
 }
 
 TEST_F(LockRecordWindowTest, ALockFallingSilentKeepsAndBacksUpWhatCameAndSaysTimeout) {
-  Start({"--records", "60"});
-  db::Query& list = program->data->qryRecord;
-  const int watcher = list.AddChangeWatcher([&](db::Query::Change change) {
-    if (change == db::Query::Change::Opened && list.RowCount() == 25) program->sim.SwitchOff();
-  });
+  // The lock answers the link's opening and the first block, then nothing.
+  Start({"--records", "60", "--off-after", "2"});
   EXPECT_EQ(Download(), QStringList{"Timeout"});
-  list.RemoveWatcher(watcher);
   EXPECT_EQ(Count("ORVO_RECORD"), 25);
   EXPECT_EQ(Count("ORVO_BACKUPRECORD"), 25);
   EXPECT_EQ(LastRecord(), "26");

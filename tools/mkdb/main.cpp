@@ -152,7 +152,7 @@ void Replace(const fs::path& output, const std::string& key, const std::string& 
   orvo::db::CreateDatabase(fresh.string(), key, schema);
   try {
     // A journal left by the old file would be played into the new one.
-    fs::remove(output.string() + "-journal");
+    orvo::db::RemoveJournals(output.string());
     fs::rename(fresh, output);
   } catch (...) {
     std::error_code ignored;
