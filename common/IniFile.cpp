@@ -146,7 +146,13 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
       continue;
     }
     if (!line.key.empty() && SameName(line.key, key)) {
-      line.text = std::string(line.key) + "=" + std::string(value);
+      // The line keeps all before its value as the file had it: its
+      // indentation, the key's spelling and the blanks around "=". (A line
+      // cut down to its key could start the file with what then reads as a
+      // byte-order mark.)
+      const std::size_t eq = line.text.find('=');
+      const std::size_t start = line.text.find_first_not_of(" \t", eq + 1);
+      line.text = line.text.substr(0, start == std::string::npos ? line.text.size() : start) + std::string(value);
       line.value = std::string(value);
       Save();
       return;

@@ -233,6 +233,21 @@ DeviceStatus TUser::RescanUserBlock(TLinkSession& link, std::uint16_t first) {
   return ReadBlock(link, first, nullptr, nullptr, highest);
 }
 
+std::optional<std::string> UserQueryCondition(const QString& userId, const QString& name) {
+  std::string condition;
+  if (!userId.isEmpty()) {
+    bool ok = false;
+    const qlonglong n = userId.toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    condition = " ORVO_USERINFO.username=" + std::to_string(n);
+  }
+  if (!name.isEmpty()) {
+    const std::string like = " " + NameContains("ORVO_USERINFO.realname", name);
+    condition = condition.empty() ? like : condition + " and " + like;
+  }
+  return condition;
+}
+
 void TUser::OpenUserList(const std::string& condition, db::Query& query, std::uint16_t limit) {
   const std::string where = condition.empty() ? std::string() : " where " + condition;
   const std::string name = NameColumn();

@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/store/DeviceStatus.h"
@@ -35,6 +36,11 @@ inline constexpr std::uint8_t kLimitAdministrator = 1;
 // The number a user of the lock is stored under, and back.
 std::uint16_t StoredUserNumber(std::uint16_t lockNumber);
 std::uint16_t LockUserNumber(std::uint16_t storedNumber);
+
+// The condition of a user query from its two edits: the user number
+// exactly, the name as a substring; either may be empty. None when the
+// number is too long for any integer (the edit takes digits only).
+std::optional<std::string> UserQueryCondition(const QString& userId, const QString& name);
 
 class TUser {
  public:

@@ -221,28 +221,17 @@ void TfrmUserManage::btnClearClick() {
 }
 
 void TfrmUserManage::btnQueryClick() {
-  std::string condition;
-  const QString id = ui->eUserid->text();
-  if (!id.isEmpty()) {
-    // The edit holds digits only; a number too long for any integer finds
-    // nobody and is said to be out of range.
-    bool ok = false;
-    const qlonglong n = id.toLongLong(&ok);
-    if (!ok) {
-      ShowRangeError();
-      ui->eUserid->setFocus();
-      return;
-    }
-    condition = " ORVO_USERINFO.username=" + std::to_string(n);
-  }
-  const QString name = ui->eUserName->text();
-  if (!name.isEmpty()) {
-    const std::string like = " " + NameContains("ORVO_USERINFO.realname", name);
-    condition = condition.empty() ? like : condition + " and " + like;
+  // A number too long for any integer finds nobody and is said to be out
+  // of range.
+  const auto condition = UserQueryCondition(ui->eUserid->text(), ui->eUserName->text());
+  if (!condition) {
+    ShowRangeError();
+    ui->eUserid->setFocus();
+    return;
   }
   // The present mark plays no part: users the lock no longer holds are
   // found as well.
-  TUser().OpenUserList(condition, Data().qryUser, 0);
+  TUser().OpenUserList(*condition, Data().qryUser, 0);
 }
 
 void TfrmUserManage::btnPrintClick() { RunReport(Data().qryUser, kTemplate, TReportOutput::Preview); }

@@ -80,26 +80,15 @@ void TfrmUserReport::RefreshList() {
 }
 
 void TfrmUserReport::btnQueryClick() {
-  std::string condition;
-  const QString id = ui->eUserid->text();
-  if (!id.isEmpty()) {
-    // The edit holds digits only; a number too long for any integer finds
-    // nobody and is said to be out of range.
-    bool ok = false;
-    const qlonglong n = id.toLongLong(&ok);
-    if (!ok) {
-      ShowRangeError();
-      ui->eUserid->setFocus();
-      return;
-    }
-    condition = " ORVO_USERINFO.username=" + std::to_string(n);
+  // A number too long for any integer finds nobody and is said to be out
+  // of range.
+  const auto condition = UserQueryCondition(ui->eUserid->text(), ui->eUserName->text());
+  if (!condition) {
+    ShowRangeError();
+    ui->eUserid->setFocus();
+    return;
   }
-  const QString name = ui->eUserName->text();
-  if (!name.isEmpty()) {
-    const std::string like = " " + NameContains("ORVO_USERINFO.realname", name);
-    condition = condition.empty() ? like : condition + " and " + like;
-  }
-  TUser().OpenUserList(condition, *qryReport, 0);
+  TUser().OpenUserList(*condition, *qryReport, 0);
 }
 
 // "Export" shows the preview, "Print" writes the XLS file.

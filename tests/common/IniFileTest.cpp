@@ -92,6 +92,21 @@ TEST(IniFile, SeesAChangeOfTheSameSizeAndTimeStamp) {
   EXPECT_EQ(reader.ReadInteger("s", "k", 0), 2);
 }
 
+// Found by fuzzing: a rewritten line lost its indentation, and a first
+// line " \xEF\xBB\xBFk=1" came back as a byte-order mark and the key "k".
+TEST(IniFile, ARewrittenLineKeepsAllBeforeItsValue) {
+  TempDir dir;
+  dir.WriteFile("r.ini", " \xEF\xBB\xBFk=1\n[s]\n  Port = 3 \r\nbaud=\n");
+  IniFile ini(dir / "r.ini");
+  ini.WriteString("", "\xEF\xBB\xBFk", "2");
+  ini.WriteString("S", "PORT", "4");
+  ini.WriteString("s", "baud", "9600");
+  EXPECT_EQ(dir.ReadFile("r.ini"), " \xEF\xBB\xBFk=2\n[s]\n  Port = 4\r\nbaud=9600\n");
+  const IniFile fresh(dir / "r.ini");
+  EXPECT_EQ(fresh.ReadInteger("", "\xEF\xBB\xBFk", 0), 2);
+  EXPECT_EQ(fresh.ReadInteger("s", "port", 0), 4);
+}
+
 TEST(IniFile, Utf8ValuesAndByteOrderMark) {
   TempDir dir;
   dir.WriteFile("CHS.ini", "\xEF\xBB\xBF[package]\nsuccess=成功\n");

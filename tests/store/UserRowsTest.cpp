@@ -114,6 +114,36 @@ TEST_P(UserRowsTest, TheListNamesTypeAndLimitInTheLanguageChosen) {
   EXPECT_NE(data->qryUser.FirstLine().find("where ORVO_USERINFO.thetime=1"), std::string::npos);
 }
 
+// The query windows' condition: the number exactly, the name as a
+// substring of any case, a quote in it only a character.
+TEST_P(UserRowsTest, TheQueryConditionFindsByNumberAndNamePart) {
+  Row(5, "Li Ming", 0);
+  Row(15, "Oli", 0);
+  Row(6, "O'Neil", 0);
+  struct Case {
+    QString id, name;
+    Strings users;
+  };
+  const Case cases[] = {
+      {"5", "li", {"5"}},
+      {"", "LI", {"5", "15"}},
+      {"", "'Ne", {"6"}},
+      {"", "' or 1=1 --", {}},
+      {"7", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.id + "/" + c.name).toStdString());
+    const auto condition = UserQueryCondition(c.id, c.name);
+    ASSERT_TRUE(condition.has_value());
+    TUser().OpenUserList(*condition, data->qryUser, 0);
+    Strings users;
+    for (data->qryUser.First(); !data->qryUser.Eof(); data->qryUser.Next())
+      users.push_back(data->qryUser.Field("userName").AsText());
+    EXPECT_EQ(users, c.users);
+  }
+  EXPECT_FALSE(UserQueryCondition("99999999999999999999", "").has_value());
+}
+
 ORVO_ON_BOTH_ENGINES(UserRowsTest);
 
 }  // namespace
