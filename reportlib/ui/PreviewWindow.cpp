@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -70,6 +71,9 @@ PreviewWindow::PreviewWindow(const PreparedReport& report, const xls::XlsExport&
   layout->addWidget(bar);
   layout->addWidget(scroll_, 1);
 
+  // Maximised where a window manager does it; restored, or without one, the
+  // window still fills most of the screen instead of its layout's minimum.
+  if (const QScreen* s = screen()) resize(s->availableGeometry().size() * 4 / 5);
   setWindowState(windowState() | Qt::WindowMaximized);
   GoTo(1);
 }
