@@ -15,6 +15,8 @@ packages=(
   # the shared database server, and a private one for the tests and benchmarks
   postgresql-15 postgresql-client-15
   qt6-qpa-plugins libqt6svg6 desktop-file-utils
+  # Qt's own dialogs (the exports' save dialog) in Chinese
+  qt6-translations-l10n
   # the README's screenshots (scripts/screenshots.sh)
   imagemagick x11-apps
   # fuzzing (scripts/fuzz.sh): clang 14, its libFuzzer and sanitizer

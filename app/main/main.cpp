@@ -6,6 +6,7 @@
 #include "app/store/ConfigFile.h"
 #include "app/store/UniData.h"
 #include "app/ui/Messages.h"
+#include "app/ui/Translation.h"
 #include "common/ProgramDir.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  orvo::UseQtTextsOf(orvo::LanguageChoice);
   orvo::TfrmMain frmMain;
   frmMain.show();
   app.exec();

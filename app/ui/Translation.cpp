@@ -6,9 +6,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -18,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <QTranslator>
 
 #include "app/ui/widgets/TCaptionPanel.h"
 #include "app/ui/QueryTableModel.h"
@@ -201,6 +205,15 @@ void TranslateForm(QWidget* window) {
     // A window that cannot be translated completely keeps the rest of its
     // texts as they are; nothing is shown.
   }
+}
+
+bool UseQtTextsOf(std::uint8_t languageChoice) {
+  static QTranslator qtTexts;
+  QCoreApplication::removeTranslator(&qtTexts);
+  if (languageChoice != 0) return true;
+  const bool loaded = qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
+                                   QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+  return loaded && QCoreApplication::installTranslator(&qtTexts);
 }
 
 }  // namespace orvo

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -203,6 +204,16 @@ TEST_F(TranslationTest, TheObserverHearsEveryKeyLookedUp) {
   SetLookupObserver(nullptr);
   TranslateText("port", false);
   EXPECT_EQ(keys, QStringList{"machineid"});
+}
+
+// Qt's own save dialog speaks the program's language (Qt's Chinese texts
+// come with the package qt6-translations-l10n).
+TEST_F(TranslationTest, QtsOwnWindowsFollowTheLanguageChoice) {
+  const QString lookIn = "Look in:";
+  ASSERT_TRUE(UseQtTextsOf(0));
+  EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn);
+  ASSERT_TRUE(UseQtTextsOf(1));
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn);
 }
 
 }  // namespace
