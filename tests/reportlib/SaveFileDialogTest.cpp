@@ -23,17 +23,23 @@
 namespace orvo::test {
 namespace {
 
+// A lock of one byte of a file.
+struct flock ByteLock(short type, off_t offset) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = offset;
+  lock.l_len = 1;
+  return lock;
+}
+
 // Whether another process sees a lock on byte `offset` of `path`: asked from
 // a child, as a process never sees its own locks as conflicting.
 bool LockedForOthers(const std::string& path, off_t offset) {
   const pid_t child = fork();
   if (child == 0) {
     const int fd = open(path.c_str(), O_RDWR);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = offset;
-    lock.l_len = 1;
+    struct flock lock = ByteLock(F_WRLCK, offset);
     const bool held = fd >= 0 && fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
     _exit(held ? 1 : 0);
   }
@@ -54,11 +60,7 @@ TEST(SaveFileDialogTest, ListingTheDatabaseFolderKeepsTheDatabasesLocks) {
   const std::string shm = (dir / "Orvo_Data.mdb-shm").string();
   const int fd = open(shm.c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
-  struct flock lock {};
-  lock.l_type = F_RDLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 128;
-  lock.l_len = 1;
+  struct flock lock = ByteLock(F_RDLCK, 128);
   ASSERT_EQ(fcntl(fd, F_SETLK, &lock), 0);
   ASSERT_TRUE(LockedForOthers(shm, 128));
 
