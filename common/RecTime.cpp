@@ -8,6 +8,11 @@ constexpr std::size_t kDateLength = 10;  // "yyyy-MM-dd"
 
 }  // namespace
 
+bool IsInvalidRecTime(const CivilDateTime& t) {
+  return t.year == kInvalidRecTime.year && t.month == kInvalidRecTime.month && t.day == kInvalidRecTime.day &&
+         t.hour == 0 && t.minute == 0 && t.second == 0;
+}
+
 std::string FormatRecTime(const CivilDateTime& t) {
   std::string text = FormatDateTime(t);
   if (t.hour == 0 && t.minute == 0 && t.second == 0) text.resize(kDateLength);

@@ -13,6 +13,14 @@
 
 namespace orvo {
 
+// The time QXData gives a record whose lock time is no date at all (a month
+// of 13, an hour of 24: a lock whose clock lost its battery). No lock made
+// since then can stamp a real record with it, so the store and the reports
+// take it for "invalid time". As stored and listed: kInvalidRecTimeText.
+inline constexpr CivilDateTime kInvalidRecTime{2000, 1, 1, 0, 0, 0, 0};
+inline constexpr const char* kInvalidRecTimeText = "2000-01-01 00:00:00";
+bool IsInvalidRecTime(const CivilDateTime& t);
+
 // Milliseconds are dropped.
 std::string FormatRecTime(const CivilDateTime& t);
 

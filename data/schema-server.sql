@@ -11,8 +11,9 @@
 --   number in the order rows were stored, which the file's engine has of its
 --   own;
 --   a record enters the backup once only, also when two PCs add it at the
---   same moment: (userId, opTime, openType) is a unique key there, and the
---   program's insert skips a record the key holds already;
+--   same moment: (userId, opTime, openType) is a unique key there (with the
+--   record number for records without a valid time), and the program's
+--   insert skips a record the key holds already;
 --   a user number is a unique key of the users, so that two PCs that find
 --   the same new user in their locks at once store it once.
 -- No foreign keys: the lists join with left joins, so a record whose user or
@@ -53,7 +54,11 @@ create table ORVO_BACKUPRECORD (
   opTime   timestamp(0),
   openType integer
 );
-create unique index ORVO_BACKUPRECORD_record on ORVO_BACKUPRECORD(userId, opTime, openType);
+-- The backup's key: user, time and open type; records whose lock time was
+-- no date all carry 2000-01-01 00:00:00, and their record numbers keep them
+-- apart.
+create unique index ORVO_BACKUPRECORD_record on ORVO_BACKUPRECORD(userId, opTime, openType,
+  (case when opTime = '2000-01-01 00:00:00' then recordNo else -1 end));
 create index ORVO_BACKUPRECORD_opTime on ORVO_BACKUPRECORD(opTime);
 create index ORVO_BACKUPRECORD_recordNo on ORVO_BACKUPRECORD(recordNo);
 

@@ -37,7 +37,9 @@ create table ORVO_RECORD (
 create index ORVO_RECORD_station on ORVO_RECORD(station);
 
 -- Every distinct record ever downloaded: distinct by user, time and open
--- type, which the download tests before it inserts.
+-- type, which the download tests before it inserts. Records whose lock time
+-- was no date all carry the time 2000-01-01 00:00:00; between those the
+-- record number counts too.
 create table ORVO_BACKUPRECORD (
   recordNo INTEGER,
   userId   INTEGER,

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/RecTime.h"
+
 namespace orvo::devlink {
 namespace {
 
@@ -37,7 +39,7 @@ CivilDateTime LockTimeFields(std::span<const std::uint8_t, 6> bytes) {
                         bytes[4],
                         bytes[5],
                         0};
-  if (!IsValidDateTime(t)) return CivilDateTime{2000, 1, 1, 0, 0, 0, 0};
+  if (!IsValidDateTime(t)) return kInvalidRecTime;
   return t;
 }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "common/DateTimeValue.h"
+#include "common/RecTime.h"
 
 namespace orvo {
 
@@ -25,5 +26,11 @@ QDateTime ValueToQDateTime(double value) {
 }
 
 QDateTime WallClock(const QDate& date, const QTime& time) { return QDateTime(date, time, Qt::UTC); }
+
+bool IsInvalidLockTime(const QDateTime& t) {
+  const QDate d = t.date();
+  const QTime c = t.time();
+  return IsInvalidRecTime({d.year(), d.month(), d.day(), c.hour(), c.minute(), c.second(), 0});
+}
 
 }  // namespace orvo

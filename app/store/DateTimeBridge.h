@@ -23,4 +23,8 @@ QDateTime ValueToQDateTime(double value);
 // A date and a time as one wall-clock value, in Qt::UTC.
 QDateTime WallClock(const QDate& date, const QTime& time);
 
+// Whether a time from the lock (a record's, or its clock's) is the one the
+// device library gives when the lock's clock held no date (common/RecTime.h).
+bool IsInvalidLockTime(const QDateTime& t);
+
 }  // namespace orvo

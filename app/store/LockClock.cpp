@@ -6,7 +6,7 @@
 namespace orvo {
 
 DeviceStatus ReadLockClock(QDateTime& value) {
-  TLinkSession link;
+  TLinkSession link(TFolderUse::None);  // the clock keeps nothing in the folder
   if (!link.Connected()) return kStatusConnectionFailed;
   double v = 0;
   const DeviceStatus status = link.ReadDateTime(v);
@@ -15,7 +15,7 @@ DeviceStatus ReadLockClock(QDateTime& value) {
 }
 
 DeviceStatus SetLockClock(const QDateTime& value) {
-  TLinkSession link;
+  TLinkSession link(TFolderUse::None);  // the clock keeps nothing in the folder
   if (!link.Connected()) return kStatusConnectionFailed;
   return link.SetDateTime(QDateTimeToValue(value));
 }

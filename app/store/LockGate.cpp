@@ -71,10 +71,22 @@ TLockGate& LockGate() {
   return gate;
 }
 
+TLockOperation::TLockOperation() : gate_(LockGate()) {
+  if (gate_.folderHolds_ == 0) gate_.folder_ = std::make_unique<TFolderHold>();
+  ++gate_.folderHolds_;
+}
+
+TLockOperation::~TLockOperation() {
+  if (--gate_.folderHolds_ == 0) gate_.folder_.reset();
+}
+
 TLinkSession::TLinkSession() : TLinkSession(CurrentLink()) {}
 
-TLinkSession::TLinkSession(const LinkSettings& link) : gate_(LockGate()), link_(link) {
+TLinkSession::TLinkSession(TFolderUse folder) : TLinkSession(CurrentLink(), folder) {}
+
+TLinkSession::TLinkSession(const LinkSettings& link, TFolderUse folder) : gate_(LockGate()), link_(link) {
   if (gate_.held_) throw TLockGateBusy();
+  if (folder == TFolderUse::Hold) operation_.emplace();
   gate_.held_ = true;
   gate_.portError_ = 0;
   try {
@@ -137,7 +149,7 @@ DeviceStatus TLinkSession::SetPeriod(std::uint16_t userId, const TPeriodSet& per
   return Noted(Lock().SetPeriod(link_.machineId, userId, periods));
 }
 
-bool TestLink(const LinkSettings& link) { return TLinkSession(link).Connected(); }
+bool TestLink(const LinkSettings& link) { return TLinkSession(link, TFolderUse::None).Connected(); }
 
 void TraceProtocolTo(const std::string& file) {
   if (QX_SetTraceFile(file.c_str()) == 0) throw std::runtime_error(QX_LastError());

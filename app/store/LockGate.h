@@ -7,6 +7,14 @@
 // whether the last link opened, which the windows report to the main
 // window's status bar (OnLinkState).
 //
+// A session that works with what the program folder keeps (the exchange
+// files, the working records, the remembered numbers) also holds the folder
+// (FolderHold.h), so that a second process on the same folder is refused
+// before either changes anything; an operation of several links (a batch
+// of period writes, a check before a clear) holds it across all of its
+// links with a TLockOperation. The link test and the clock keep nothing in
+// the folder and do without.
+//
 // Only this module calls QXData. The commands go through a TLock, which
 // sends them through libQXData; a test puts a scripted lock in its place.
 
@@ -19,6 +27,7 @@
 
 #include "app/store/ConfigFile.h"
 #include "app/store/DeviceStatus.h"
+#include "app/store/FolderHold.h"
 
 namespace orvo {
 
@@ -94,9 +103,13 @@ class TLockGate {
 
  private:
   friend class TLinkSession;
+  friend class TLockOperation;
 
   std::unique_ptr<TLock> lock_;
   bool held_ = false;
+  // The folder's hold, shared by the nested operations of this process.
+  std::unique_ptr<TFolderHold> folder_;
+  int folderHolds_ = 0;
   std::optional<bool> linkState_;
   int portError_ = 0;
 };
@@ -104,16 +117,38 @@ class TLockGate {
 // The program's gate, over libQXData until a test replaces its lock.
 TLockGate& LockGate();
 
+// One lock operation's hold on the program folder's exchange files, for
+// as long as it lives: taken before the operation changes anything, it
+// refuses (TLockInUse) when another process works with the lock from the
+// same folder. Operations of this process nest: a link session inside an
+// operation shares its hold.
+class TLockOperation {
+ public:
+  TLockOperation();
+  ~TLockOperation();
+  TLockOperation(const TLockOperation&) = delete;
+  TLockOperation& operator=(const TLockOperation&) = delete;
+
+ private:
+  TLockGate& gate_;
+};
+
+// Whether a link session holds the program folder (TLockOperation).
+enum class TFolderUse { Hold, None };
+
 // One operation's hold on the link. Made, it opens the link (the link
 // settings in memory unless others are given); gone, it closes it
 // (SafeCloseConnection: a failure to close goes unreported). Throws
-// TLockGateBusy when another session holds the link. The commands go to the
+// TLockGateBusy when another session of this process holds the link, and,
+// holding the folder, TLockInUse when another process holds it (neither
+// opens the link then). The commands go to the
 // session's machine id, and only while the link is open; a command that the
 // lock answers with "connection failed" counts as a link that did not open.
 class TLinkSession {
  public:
   TLinkSession();
-  explicit TLinkSession(const LinkSettings& link);
+  explicit TLinkSession(const LinkSettings& link, TFolderUse folder = TFolderUse::Hold);
+  explicit TLinkSession(TFolderUse folder);
   ~TLinkSession();
   TLinkSession(const TLinkSession&) = delete;
   TLinkSession& operator=(const TLinkSession&) = delete;
@@ -137,6 +172,7 @@ class TLinkSession {
 
   TLockGate& gate_;
   LinkSettings link_;
+  std::optional<TLockOperation> operation_;
   bool connected_ = false;
 };
 

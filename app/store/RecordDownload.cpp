@@ -1,8 +1,12 @@
 #include "app/store/RecordDownload.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "app/store/LockGate.h"
 #include "app/store/Settings.h"
 #include "app/store/UniRecord.h"
+#include "common/IniFile.h"
 
 namespace orvo {
 namespace {
@@ -38,20 +42,34 @@ DeviceStatus Outcome(DeviceStatus status, const TRecordDownloadResult& d) {
   return status;
 }
 
+// The number remembered for the next download never goes back: a download
+// of an older range (from 1 to 5, say) must not make the next download read
+// every record after it again. Only a clear of the lock starts its numbers
+// again.
+std::int32_t Remember(std::uint8_t machineId, std::int32_t next) {
+  std::int64_t remembered = 0;
+  if (ParseDecimal(ConfigFile->ReadLastRecord(machineId), remembered) && remembered > next)
+    return static_cast<std::int32_t>(std::min<std::int64_t>(remembered, std::numeric_limits<std::int32_t>::max()));
+  ConfigFile->WriteLastRecord(machineId, next);
+  return next;
+}
+
 }  // namespace
 
 TRecordDownloadResult DownloadRecords(std::int32_t first, std::int32_t upper,
                                       const TRecordProgressProc& onProgress) {
   TRecordDownloadResult d;
   d.next = first;
-  // The working table is emptied before the lock is even contacted.
-  TRecord().DeleteAllRecords();
-
+  // The link and the program folder are held before anything changes: a
+  // download refused because another holds them leaves the other's working
+  // rows and numbers alone, and so does one whose lock does not answer.
   TLinkSession link;
   if (!link.Connected()) {
     d.status = kStatusConnectionFailed;
     return d;
   }
+  TRecord().DeleteAllRecords();
+
   DeviceStatus status = kStatusSuccess;
   try {
     status = ReadBlocks(link, upper, d, onProgress);
@@ -71,8 +89,9 @@ TRecordDownloadResult DownloadRecords(std::int32_t first, std::int32_t upper,
   if (d.blocks > 0) {
     if (onProgress) onProgress({d.stored, d.next, true, true});
     d.backedUp = BackupAllRecords();
+    d.invalidTimes = CountInvalidTimes();
   }
-  ConfigFile->WriteLastRecord(link.Link().machineId, d.next);
+  d.next = Remember(link.Link().machineId, d.next);
   d.status = Outcome(status, d);
   return d;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The record download: the working table emptied, then block after block
-// read from the lock into it over one link, until the lock answers a status
+// The record download: once the link and the program folder are held, the
+// working table emptied, then block after block read from the lock into it
+// over that link, until the lock answers a status
 // other than 0, the upper record number is met, or a block brings no new
 // record. What was read is then copied into the backup table, and only once
 // that committed is the next record number remembered in Orvo.ini
@@ -32,8 +33,11 @@ struct TRecordDownloadResult {
   int blocks = 0;  // blocks that stored records
   int stored = 0;
   int backedUp = 0;  // records new to the backup table
+  // Records stored with an invalid time (the lock's clock held no date).
+  int invalidTimes = 0;
   // The number remembered for the next download: the number after the last
-  // record read, never below the first number asked for.
+  // record read, never below the first number asked for, and never below
+  // the number remembered before.
   std::int32_t next = 0;
 };
 

@@ -15,15 +15,16 @@ std::string NameContains(std::string_view column, const QString& part) {
 
 std::string BackupRecordStatement(const std::string& values, const std::string& sameAs) {
   std::string sql = "insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType) select " + values;
-  if (Data().OnServer()) return sql + " on conflict (userId,opTime,openType) do nothing";
+  if (Data().OnServer()) return sql + " on conflict do nothing";
   return sql + " where not exists (select 1 from ORVO_BACKUPRECORD where " + sameAs + ")";
 }
 
 // The rows are numbered in the order they were downloaded, as one by one
 // they would be, and then inserted in the order of the backup's key, so that
 // two PCs copying at the same moment take the key's locks in one order and
-// never wait for each other in a circle. Of a record that repeats, the
-// first downloaded is kept.
+// never wait for each other in a circle (records without a valid time carry
+// their number in the key). Of a record that repeats, the first downloaded
+// is kept.
 std::string BackupAllStatement(const std::string& station) {
   if (!Data().OnServer()) return {};
   return "insert into ORVO_BACKUPRECORD(rowid,recordNo,userId,opTime,openType) "
@@ -32,7 +33,8 @@ std::string BackupAllStatement(const std::string& station) {
          "from (select recordNo,userId,opTime,openType from ORVO_RECORD where station=" +
          QuoteText(station) +
          " order by rowid) as stored) as numbered "
-         "order by userId,opTime,openType,n on conflict (userId,opTime,openType) do nothing";
+         "order by userId,opTime,openType," +
+         kBackupKeyRecordNo + ",n on conflict do nothing";
 }
 
 namespace {

@@ -34,6 +34,23 @@ void AddStationColumn(db::Connection& connection, const std::string& station) {
   connection.ExecuteOne("create index ORVO_RECORD_station on ORVO_RECORD(station)");
   transaction.Commit();
 }
+// A server made before records without a valid time were kept apart has a
+// backup key of user, time and open type alone, under which those records
+// fold into one: the key gets the record number for them.
+void UpgradeBackupKey(db::Connection& connection) {
+  if (connection.Dialect() != db::SqlDialect::PostgreSQL) return;  // the file's index decides nothing
+  {
+    db::Query index(connection);
+    index.SetSql("select indexdef from pg_indexes where indexname='orvo_backuprecord_record'");
+    index.Open();
+    if (index.RowCount() == 0 || index.At(0, 0).AsText().find("CASE") != std::string::npos) return;
+  }
+  db::Transaction transaction(connection);
+  connection.ExecuteOne("drop index if exists ORVO_BACKUPRECORD_record");
+  connection.ExecuteOne(std::string("create unique index ORVO_BACKUPRECORD_record on ORVO_BACKUPRECORD(userId, opTime, "
+                                    "openType, ") + kBackupKeyRecordNo + ")");
+  transaction.Commit();
+}
 }  // namespace
 
 TData::TData(std::unique_ptr<db::Connection> conn, std::string station)
@@ -66,6 +83,7 @@ std::unique_ptr<TData> TData::Create(std::string* failure) {
     // them out (and encrypts them) again and again before the commit.
     if (!onServer) data->ADOConn().Execute("PRAGMA cache_size=-16384");
     AddStationColumn(data->ADOConn(), data->Station());
+    UpgradeBackupKey(data->ADOConn());
   } catch (const std::exception& e) {
     if (failure) *failure = e.what();
     ConfigFile.reset();

@@ -80,14 +80,20 @@ std::string NameContains(std::string_view column, const QString& part);
 // A record into the backup unless the backup holds one with the same user,
 // time and open type. values: the four values (recordNo, userId, opTime,
 // openType) as a statement writes them; sameAs: the condition that finds an
-// equal backup row. On a server the backup's unique key decides, so that
-// two PCs adding the same record at the same moment store it once.
+// equal backup row. On a server the backup's unique key decides (the same
+// test: user, time, open type, and the record number between records with
+// an invalid time), so that two PCs adding the same record at the same
+// moment store it once.
 std::string BackupRecordStatement(const std::string& values, const std::string& sameAs);
 // One statement that copies every record of this PC's working table into
 // the backup that it does not hold yet, a record that repeats in the
 // working table once (the first stored), when the engine can do that
 // safely in one statement (a server); empty when the records go one by one.
 std::string BackupAllStatement(const std::string& station);
+// The fourth part of the server's backup key: the record number for a record
+// with an invalid time, the same constant for every other.
+inline constexpr const char* kBackupKeyRecordNo =
+    "(case when opTime = '2000-01-01 00:00:00' then recordNo else -1 end)";
 
 // Two decimal digits with a leading zero for 0 to 99 ("05", "59"); the two
 // rules differ above 99 and are kept as their users know them.

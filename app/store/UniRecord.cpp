@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/store/DateTimeBridge.h"
 #include "app/store/Language.h"
 #include "app/store/LockGate.h"
 #include "app/store/Settings.h"
@@ -214,19 +215,27 @@ void TRecord::StoreRecords(const std::vector<TRecord>& records, int& stored) {
 
 bool TRecord::InsertRecord() { return Data().ExecuteSQL(InsertStatement(*this)); }
 
+bool TRecord::HasInvalidTime() const { return IsInvalidLockTime(opTime); }
+
 // The duplicate test and the insert are one statement, served by the index
-// on (userId, opTime, openType).
+// on (userId, opTime, openType). Records without a valid time all share
+// one time, so only their numbers in the lock tell them apart.
 bool TRecord::BackupRecord() {
-  const std::string same = "ORVO_BACKUPRECORD.userId=" + std::to_string(userId) +
-                           " and ORVO_BACKUPRECORD.opTime=" + SQLDateTime(opTime) +
-                           " and ORVO_BACKUPRECORD.openType=" + std::to_string(openType);
+  std::string same = "ORVO_BACKUPRECORD.userId=" + std::to_string(userId) +
+                     " and ORVO_BACKUPRECORD.opTime=" + SQLDateTime(opTime) +
+                     " and ORVO_BACKUPRECORD.openType=" + std::to_string(openType);
+  if (HasInvalidTime()) same += " and ORVO_BACKUPRECORD.recordNo=" + std::to_string(recordNo);
   return Data().ADOConn().ExecuteOne(BackupRecordStatement(Values(*this), same)) > 0;
 }
 
+// A cleared lock numbers its records from the start again, so the number
+// remembered for its next download starts again too.
 DeviceStatus TRecord::ClearLockRecords() {
   TLinkSession link;
   if (!link.Connected()) return kStatusConnectionFailed;
-  return link.DeleteRecord(0);
+  const DeviceStatus status = link.DeleteRecord(0);
+  if (status == kStatusSuccess) ConfigFile->WriteLastRecord(link.Link().machineId, 0);
+  return status;
 }
 
 void TRecord::DeleteBackupRecords(const std::string& condition) {
@@ -300,6 +309,17 @@ DeviceStatus CheckUndownloadedRecords(bool& undownloaded) {
   ReadExchangeFile(kExchangeFile, names, values);
   undownloaded = !values[0].empty();
   return kStatusSuccess;
+}
+
+int CountInvalidTimes() {
+  TData& data = Data();
+  const QDateTime invalid = WallClock(QDate(kInvalidRecTime.year, kInvalidRecTime.month, kInvalidRecTime.day),
+                                      QTime(kInvalidRecTime.hour, kInvalidRecTime.minute, kInvalidRecTime.second));
+  const auto q = data.NewQuery();
+  data.OpenQuery("select count(*) from ORVO_RECORD where " + OwnRecords() + " and ORVO_RECORD.opTime=" +
+                     SQLDateTime(invalid),
+                 *q);
+  return static_cast<int>(q->At(0, 0).AsInteger());
 }
 
 int BackupAllRecords() {

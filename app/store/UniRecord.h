@@ -75,9 +75,13 @@ class TRecord {
   // records before it stored.
   void StoreRecords(const std::vector<TRecord>& records, int& stored);
 
+  // Whether the record's time is the lock's "invalid time" (RecTime.h).
+  bool HasInvalidTime() const;
+
   // The object's record into the backup table unless a record with the same
   // user, time and open type is there already (the record number does not
-  // count). Whether it was added; throws db::Error when the database
+  // count, except between records with an invalid time: each of those is
+  // kept). Whether it was added; throws db::Error when the database
   // refuses it.
   bool BackupRecord();
 
@@ -121,6 +125,9 @@ class TRecord {
 // returned. Throws std::runtime_error naming the file when the block did
 // not reach the exchange file.
 DeviceStatus CheckUndownloadedRecords(bool& undownloaded);
+
+// How many of this PC's working records have an invalid time.
+int CountInvalidTimes();
 
 // Copies every record of the working table that the backup table does not
 // hold yet, in one transaction; returns how many were new. Throws

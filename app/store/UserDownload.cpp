@@ -8,15 +8,15 @@ namespace orvo {
 TUserDownloadResult DownloadUsers(std::uint16_t limit, const TUserProgressProc& onProgress) {
   TUserDownloadResult d;
   TUser user;
-  // The marks go before the lock is even contacted: afterwards exactly the
-  // users the lock listed (and any added here since) are present.
-  user.UnmarkAllUsers();
-
   TLinkSession link;
   if (!link.Connected()) {
     d.status = kStatusConnectionFailed;
     return d;
   }
+  // The marks go once the lock has answered, before its first block:
+  // afterwards exactly the users the lock listed (and any added here since)
+  // are present. A run without a link leaves them as they were.
+  user.UnmarkAllUsers();
 
   std::uint16_t count = 0;
   std::uint16_t start = 0;  // a download always begins at user number 0

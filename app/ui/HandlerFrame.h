@@ -12,6 +12,7 @@
 #include <functional>
 #include <utility>
 
+#include "app/store/FolderHold.h"
 #include "app/store/Language.h"
 #include "app/ui/Messages.h"
 
@@ -22,12 +23,20 @@ namespace orvo {
 using TLinkStateProc = std::function<void(bool connected)>;
 using TLockTypeProc = std::function<void(std::uint16_t code)>;
 
+// The notice when another program works with the lock from this folder.
+inline constexpr const char* kLockInUseText =
+    "another program (OrvoManage or orvo-cli) is working with the lock from this folder. try again when it is done.";
+
 // Runs a handler body; an error that escapes it is shown by the general
 // error window and goes no further.
 template <class Body>
 void RunHandler(Body&& body) noexcept {
   try {
     std::forward<Body>(body)();
+  } catch (const TLockInUse&) {
+    // Another program on this folder works with the lock: nothing was
+    // changed, and the operator may simply try again.
+    ShowTranslatedTip(TranslateText(kLockInUseText, true));
   } catch (const std::exception& e) {
     ShowGeneralError(QString::fromUtf8(e.what()));
   } catch (...) {

@@ -7,21 +7,30 @@
 #include <algorithm>
 #include <climits>
 
+#include "app/store/Language.h"
 #include "common/DateTimeValue.h"
+#include "common/RecTime.h"
 
 namespace orvo {
 
 namespace {
 
 // Date-times are stored as 'yyyy-MM-dd HH:mm:ss'; a value stored as a
-// number of days is shown the same way. Other texts are shown as they are.
+// number of days is shown the same way. The only date-times listed are the
+// lock's record times, and the one a lock without a valid clock gives shows
+// as "invalid time". Other texts are shown as they are.
+QString DateTimeText(const CivilDateTime& t) {
+  if (IsInvalidRecTime(t)) return TranslateText("invalid time");
+  return QString::fromStdString(FormatDateTime(t));
+}
+
 QString DisplayText(const db::Value& value, db::ColumnKind kind) {
   if (value.IsNull()) return {};
   if (kind == db::ColumnKind::DateTime) {
     if (value.IsText()) {
-      if (const auto t = ParseDateTime(value.AsText())) return QString::fromStdString(FormatDateTime(*t));
+      if (const auto t = ParseDateTime(value.AsText())) return DateTimeText(*t);
     } else {
-      return QString::fromStdString(FormatDateTime(FromDateTimeValue(value.AsReal())));
+      return DateTimeText(FromDateTimeValue(value.AsReal()));
     }
   }
   return QString::fromStdString(value.AsText());

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "app/store/LockGate.h"
 #include "app/store/UniData.h"
 #include "app/store/UniRecord.h"
 #include "app/ui/LockFrame.h"
@@ -30,6 +31,9 @@ constexpr qint64 kListRefreshMs = 100;
 constexpr const char* kClearQuestion = "clear every record in the lock?";
 constexpr const char* kClearUndownloadedQuestion =
     "the lock holds records not yet downloaded, they will be lost. clear the lock anyway?";
+// After "success", when the lock's clock held no date for some records.
+constexpr const char* kInvalidTimesNotice =
+    "records have no valid time: the lock's clock held no date. check its battery and set its clock.";
 // The width of the program's long questions.
 constexpr std::uint16_t kQuestionWidth = 350;
 
@@ -168,7 +172,10 @@ void TfrmLockRecord::ShowProgress(const TRecordDownloadProgress& progress) {
 
 // The backup is made before the outcome is shown.
 void TfrmLockRecord::ShowDownloadOutcome(const TRecordDownloadResult& result) {
-  if (result.status == kStatusSuccess)
+  if (result.status == kStatusSuccess && result.invalidTimes > 0)
+    ShowTranslatedTip(TranslateText("success", true) + "\n" + QString::number(result.invalidTimes) + " " +
+                      TranslateText(kInvalidTimesNotice));
+  else if (result.status == kStatusSuccess)
     ShowSuccess();
   else if (result.status == kStatusConnectionFailed)
     ShowConnectedFail();
@@ -182,6 +189,9 @@ void TfrmLockRecord::ShowDownloadOutcome(const TRecordDownloadResult& result) {
 void TfrmLockRecord::btnClearRecordClick() {
   TBusy busy(*this);
   TLockFrame frame(OnLinkState);
+  // From the check to the clear, no other program reads this lock's records
+  // through this folder: what the check found is what the clear erases.
+  TLockOperation operation;
   bool undownloaded = true;
   if (CheckUndownloadedRecords(undownloaded) == kStatusConnectionFailed) {
     frame.RestoreCursor();

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "app/store/LockGate.h"
 #include "app/store/UniData.h"
 #include "app/store/UniPeriod.h"
 #include "app/ui/LockFrame.h"
@@ -133,7 +134,8 @@ void TfrmPeriodSetting::btnUnSelectAllClick() {
   ListSelected();
 }
 
-// One link per marked user; a failure does not stop the others. Success
+// One link per marked user, in one hold of the folder; a failure does not
+// stop the others. Success
 // only when every marked user was written.
 void TfrmPeriodSetting::btnSettingClick() {
   const TPeriodPickers pickers(*this);
@@ -148,6 +150,9 @@ void TfrmPeriodSetting::btnSettingClick() {
   std::map<DeviceStatus, std::vector<std::uint16_t>> failed;
   int written = 0;
   {
+    // The whole batch holds the folder: another program's download between
+    // two users' writes could not then reuse the exchange files under it.
+    const TLockOperation operation;
     TLockFrame frame(OnLinkState);
     TPeriod p;
     pickers.Into(p);

@@ -1,5 +1,7 @@
 #include "reportlib/library/DbDataset.h"
 
+#include "common/RecTime.h"
+
 namespace orvo::report {
 
 int DbDataset::ColumnCount() const { return IsOpen() ? query_->ColumnCount() : 0; }
@@ -22,6 +24,8 @@ std::int64_t DbDataset::RowCount() const { return IsOpen() ? query_->RowCount() 
 
 Cell DbDataset::At(std::int64_t row, int column) const {
   const db::Value value = query_->At(row, column);
+  if (value.IsText() && value.AsText() == kInvalidRecTimeText && query_->Kind(column) == db::ColumnKind::DateTime)
+    return invalidTimeText_.empty() ? value.AsText() : invalidTimeText_;
   if (value.IsInteger()) return value.AsInteger();
   if (value.IsReal()) return value.AsReal();
   if (value.IsText()) return value.AsText();

@@ -117,6 +117,7 @@ void ReportLibrary::SetUp() {
   if (!frxDBDataset1_) {
     frxDBDataset1_ = std::make_unique<DbDataset>();
     frxDBDataset1_->SetName("frxDBDataset1");
+    frxDBDataset1_->SetInvalidTimeText(texts_.invalidTime.toStdString());
   }
   if (!frxXLSExport_) {
     frxXLSExport_ = std::make_unique<xls::XlsExport>();

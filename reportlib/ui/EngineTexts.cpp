@@ -39,6 +39,7 @@ const EngineTexts& EnglishTexts() {
       .printError = "The report could not be printed.",
       .openFileError = "The exported file could not be opened.",
       .unexpectedError = "The report could not be made.",
+      .invalidTime = "Invalid time",
   };
   return texts;
 }
@@ -80,6 +81,7 @@ const EngineTexts& ChineseTexts() {
       .printError = "无法打印报表。",
       .openFileError = "无法打开导出的文件。",
       .unexpectedError = "无法生成报表。",
+      .invalidTime = "无效时间",
   };
   return texts;
 }

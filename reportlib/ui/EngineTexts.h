@@ -21,6 +21,8 @@ struct EngineTexts {
   // Errors
   QString errorTitle, databaseOpenError, statementError, templateError, writeError,
       printError, openFileError, unexpectedError;
+  // A record time the lock stamped while its clock held no date
+  QString invalidTime;
 };
 
 const EngineTexts& EnglishTexts();

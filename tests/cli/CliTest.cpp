@@ -4,10 +4,6 @@
 // and the serial port it shares with other programs.
 #include <gtest/gtest.h>
 
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -16,74 +12,10 @@
 #include "app/store/UniData.h"
 #include "app/store/UniRecord.h"
 #include "db/Database.h"
-#include "tests/support/LockSimProcess.h"
-#include "tests/support/ProgramFolder.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/cli/CliFixture.h"
 
 namespace orvo {
 namespace {
-
-using Lines = std::vector<std::string>;
-
-struct CliRun {
-  int code = -1;
-  std::string out;
-  std::string err;
-
-  QJsonObject Json() const {
-    QJsonParseError error{};
-    const auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(out), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << out;
-    return doc.object();
-  }
-  // Standard error is one line, or nothing.
-  bool OneErrorLine() const {
-    return !err.empty() && err.rfind("orvo-cli: ", 0) == 0 && err.find('\n') == err.size() - 1;
-  }
-};
-
-Lines SplitLines(const std::string& text) {
-  Lines lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-class CliTest : public ::testing::Test {
- protected:
-  explicit CliTest(std::vector<std::string> simArgs = {"--records", "60", "--verbose"}) : sim(std::move(simArgs)) {
-    test::InstallDatabase(folder);
-    folder.MapPort(1, sim.PtyPath());
-    folder.WriteFile("QXData.ini", "[info]\ns_wokeUp=20\ns_readRecord=20\ns_readDateTime=20\ns_setDateTime=20\n");
-  }
-
-  // orvo-cli from the build with --folder pointing at the test's folder,
-  // with no other way to find it.
-  QProcess* Start(const QStringList& args) {
-    auto* p = new QProcess;
-    processes.emplace_back(p);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("ORVO_PROGRAM_DIR");
-    p->setProcessEnvironment(env);
-    p->setProgram(QString::fromStdString((test::BuildProgramDir() / "orvo-cli").string()));
-    p->setArguments(QStringList{"--folder", QString::fromStdString(folder.Path().string())} + args);
-    p->start();
-    EXPECT_TRUE(p->waitForStarted());
-    return p;
-  }
-
-  static CliRun Finish(QProcess* p) {
-    EXPECT_TRUE(p->waitForFinished(60000));
-    return {p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1, p->readAllStandardOutput().toStdString(),
-            p->readAllStandardError().toStdString()};
-  }
-
-  CliRun Cli(const QStringList& args) { return Finish(Start(args)); }
-
-  test::ProgramFolder folder;
-  test::LockSimProcess sim;
-  std::vector<std::unique_ptr<QProcess>> processes;
-};
 
 // The bytes of the protocol log's lines of one direction ("sent " or
 // "reply"), joined; and the same from the simulated lock's own log ("in "
@@ -224,8 +156,9 @@ TEST_F(CliTest, ASilentLockIsNoLink) {
 }
 
 // The serial port belongs to one program at a time: while a download holds
-// it, a second program is told the port is in use, and the download goes
-// on to its end.
+// it, a second program (from another program folder: one from the same
+// folder is refused before it reaches the port) is told the port is in use,
+// and the download goes on to its end.
 TEST_F(CliTest, TheSecondProgramOnThePortIsToldItIsInUse) {
   sim.Stop();
   test::LockSimProcess slow({"--records", "60", "--delay", "100", "--verbose"});
@@ -238,7 +171,9 @@ TEST_F(CliTest, TheSecondProgramOnThePortIsToldItIsInUse) {
   while (slow.ErrorOutput().find("locksim: in") == std::string::npos && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
-  const CliRun second = Cli({"status"});
+  test::ProgramFolder other;
+  other.MapPort(1, slow.PtyPath());
+  const CliRun second = Finish(StartIn(other, {"status"}));
   EXPECT_EQ(second.code, 5);
   EXPECT_TRUE(second.OneErrorLine()) << second.err;
   EXPECT_NE(second.err.find("COM1 (" + slow.PtyPath() + ") is in use by another program"), std::string::npos)

@@ -285,5 +285,22 @@ TEST(ReportExportsTest, ExportsTheListWithTheTemplatesHeadings) {
   EXPECT_EQ(users["1"].toArray()[5].toArray(), (QJsonArray{"text", "管理员"}));
 }
 
+// A record whose lock clock held no date carries the invalid time; the
+// report says so in its own language instead of showing a date in 2000.
+TEST(ReportExportsTest, ARecordWithoutAValidTimeSaysSo) {
+  auto c = db::Connection::Open((ProgramEnvironment::Folder() / "Orvo_Data.mdb").string(), "qorvex517");
+  c->Execute("insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType) values(9001,1,'2000-01-01 00:00:00',1)");
+  std::string sql = kRecordList;
+  sql.insert(sql.find(" order by"), " where ORVO_BACKUPRECORD.recordNo=9001");
+  const std::pair<const Build*, const char*> cases[] = {{&kVellum, "Invalid time"}, {&kFolian, "无效时间"}};
+  for (const auto& [build, text] : cases) {
+    SCOPED_TRACE(build->name);
+    ExportToXls(*build, sql, Template("eng/lockrecord.fr3"), File("invalid.xls"));
+    const auto rows = ReadXls(File("invalid.xls"))["sheets"].toArray()[0].toObject()["rows"].toObject();
+    EXPECT_EQ(rows["1"].toArray()[4].toArray(), (QJsonArray{"text", text}));
+  }
+  c->Execute("delete from ORVO_BACKUPRECORD where recordNo=9001");
+}
+
 }  // namespace
 }  // namespace orvo::test

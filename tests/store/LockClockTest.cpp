@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "app/store/DateTimeBridge.h"
+#include "tests/support/ProgramFolder.h"
 #include "tests/support/ScriptedLock.h"
 
 namespace orvo {
@@ -33,7 +34,14 @@ class InBerlin {
   bool had_;
 };
 
-TEST(LockClockTest, TimesThatLocalTimeLacksOrHasTwiceStayAsTheLockHasThem) {
+// Every operation holds its program folder; each test has a folder of its
+// own, apart from other test programs running at the same time.
+class LockClockTest : public ::testing::Test {
+ protected:
+  test::ProgramFolder folder;
+};
+
+TEST_F(LockClockTest, TimesThatLocalTimeLacksOrHasTwiceStayAsTheLockHasThem) {
   InBerlin tz;
   test::ScriptedLockInGate gate;
   struct Case {
@@ -62,7 +70,7 @@ TEST(LockClockTest, TimesThatLocalTimeLacksOrHasTwiceStayAsTheLockHasThem) {
   }
 }
 
-TEST(LockClockTest, TheLinkDownAndTheLocksRefusal) {
+TEST_F(LockClockTest, TheLinkDownAndTheLocksRefusal) {
   test::ScriptedLockInGate gate;
   QDateTime untouched = WallClock(QDate(2020, 1, 1), QTime(1, 2, 3));
   gate.Lock().clockStatus = 1;

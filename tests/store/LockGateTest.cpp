@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app/store/Settings.h"
+#include "tests/support/ProgramFolder.h"
 #include "tests/support/ScriptedLock.h"
 
 namespace orvo {
@@ -14,7 +15,14 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-TEST(LockGateTest, ASecondOperationIsRefusedWhileOneHoldsTheLink) {
+// Every operation holds its program folder; each test has a folder of its
+// own, apart from other test programs running at the same time.
+class LockGateTest : public ::testing::Test {
+ protected:
+  test::ProgramFolder folder;
+};
+
+TEST_F(LockGateTest, ASecondOperationIsRefusedWhileOneHoldsTheLink) {
   test::ScriptedLockInGate gate;
   {
     TLinkSession first;
@@ -30,7 +38,7 @@ TEST(LockGateTest, ASecondOperationIsRefusedWhileOneHoldsTheLink) {
   EXPECT_TRUE(TestLink(CurrentLink()));
 }
 
-TEST(LockGateTest, TheLinkClosesOnEveryWayOut) {
+TEST_F(LockGateTest, TheLinkClosesOnEveryWayOut) {
   test::ScriptedLockInGate gate;
   gate.Lock().recordBlocks = {{0, {}, "xml/x5.xml cannot be saved"}};
   try {
@@ -44,7 +52,7 @@ TEST(LockGateTest, TheLinkClosesOnEveryWayOut) {
   EXPECT_FALSE(LockGate().Busy());
 }
 
-TEST(LockGateTest, ALinkThatDoesNotOpenTakesNoCommandAndIsRemembered) {
+TEST_F(LockGateTest, ALinkThatDoesNotOpenTakesNoCommandAndIsRemembered) {
   test::ScriptedLockInGate gate;
   LockGate().ForgetLinkState();
   EXPECT_EQ(LockGate().LinkState(), std::nullopt);
@@ -60,6 +68,36 @@ TEST(LockGateTest, ALinkThatDoesNotOpenTakesNoCommandAndIsRemembered) {
   gate.Lock().answers = true;
   EXPECT_TRUE(TestLink(CurrentLink()));
   EXPECT_EQ(LockGate().LinkState(), true);
+}
+
+// One lock operation per program folder: another process's operation is
+// refused before it opens the link (the link test, which keeps nothing in
+// the folder, is not); this process's own sessions nest inside
+// its operation, and the folder is free again when the operation ends, on
+// every way out.
+TEST_F(LockGateTest, AnotherProcessOnTheFolderIsRefusedBeforeTheLink) {
+  test::ScriptedLockInGate gate;
+  {
+    const test::OtherProcessHold other;
+    EXPECT_THROW(TLinkSession link, TLockInUse);
+    EXPECT_THROW(TLockOperation operation, TLockInUse);
+    EXPECT_FALSE(LockGate().Busy());
+    EXPECT_TRUE(TestLink(CurrentLink())) << "the link test keeps nothing in the folder";
+  }
+  EXPECT_EQ(gate.Lock().log, (Log{"open 1 19200 1", "close"})) << "only the link test reached the port";
+
+  {
+    const TLockOperation operation;
+    EXPECT_TRUE(TestLink(CurrentLink()));
+    EXPECT_TRUE(TestLink(CurrentLink()));
+    EXPECT_THROW(test::OtherProcessHold other, std::runtime_error) << "held between the links";
+  }
+  try {
+    const TLockOperation operation;
+    throw std::runtime_error("the operation failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_NO_THROW(test::OtherProcessHold other) << "free again";
 }
 
 }  // namespace

@@ -65,14 +65,27 @@ TEST_P(RecordDownloadTest, TheListKeepsUpWithTheBlocksWithoutOpeningAgain) {
                                  "3 | 19 |  |  | 2024-03-04 08:02:00 | 指纹"}));
 }
 
-TEST_P(RecordDownloadTest, ALinkThatDoesNotOpenEmptiesTheTableAndRemembersNothing) {
+// Nothing changes before the lock has answered: not the working rows (the
+// list another download may still be backing up), not the remembered
+// number; and a download that another program on the folder refuses does
+// not even open the port.
+TEST_P(RecordDownloadTest, ADownloadWithoutALinkChangesNothing) {
   Insert(1, 2, "2024-03-04 08:00:00", 1);
+  ConfigFile->WriteLastRecord(1, 2);
   Lock().answers = false;
   const TRecordDownloadResult r = DownloadRecords(5, 100);
   EXPECT_EQ(r.status, kStatusConnectionFailed);
-  EXPECT_TRUE(Records("ORVO_RECORD").empty());
-  EXPECT_EQ(ConfigFile->ReadLastRecord(1), "");
+  EXPECT_EQ(Records("ORVO_RECORD").size(), 1u);
+  EXPECT_EQ(ConfigFile->ReadLastRecord(1), "2");
   EXPECT_EQ(Lock().log, (Log{"open 1 19200 1", "close"}));
+
+  Lock().answers = true;
+  ScriptRecordBlocks({{0, NumberedRecords(1, 25)}});
+  const test::OtherProcessHold other;
+  EXPECT_THROW(DownloadRecords(0, 500000), TLockInUse);
+  EXPECT_EQ(Records("ORVO_RECORD").size(), 1u);
+  EXPECT_EQ(ConfigFile->ReadLastRecord(1), "2");
+  EXPECT_EQ(Lock().log, (Log{"open 1 19200 1", "close"})) << "refused before the port";
 }
 
 TEST_P(RecordDownloadTest, ARefusedRecordFailsTheDownloadAndIsNotRemembered) {
@@ -146,6 +159,41 @@ TEST_P(RecordDownloadTest, TheRememberedNumberNeverGoesBack) {
   EXPECT_EQ(r.next, 100);
   EXPECT_EQ(ConfigFile->ReadLastRecord(1), "100");
   EXPECT_EQ(Records("ORVO_BACKUPRECORD").size(), 25u);
+
+  // An older range read again leaves the number where the lock's newest
+  // download put it.
+  ScriptRecordBlocks({{0, NumberedRecords(1, 5)}});
+  EXPECT_EQ(DownloadRecords(1, 5).status, kStatusSuccess);
+  EXPECT_EQ(ConfigFile->ReadLastRecord(1), "100");
+
+  // Only a clear of the lock starts its numbers again.
+  Lock().deleteRecordAnswers = {kStatusSuccess};
+  EXPECT_EQ(TRecord().ClearLockRecords(), kStatusSuccess);
+  EXPECT_EQ(ConfigFile->ReadLastRecord(1), "0");
+}
+
+// A lock whose clock held no date sends times that are no dates, which the
+// device library turns into the invalid time: each such record is its own
+// in the backup (told apart by its number), counted in the outcome, and
+// kept once only when it comes again.
+TEST_P(RecordDownloadTest, RecordsWithoutAValidTimeAreEachKept) {
+  std::vector<test::RecordValues> records;
+  for (int n = 1; n <= 20; ++n) records.push_back({std::to_string(n), "7", "2000-01-01 00:00:00", "1"});
+  records.push_back({"21", "7", "2024-03-04 08:00:00", "1"});
+  records.push_back({"22", "7", "2024-03-04 08:00:00", "1"});  // the same record again
+  ScriptRecordBlocks({{0, records}, {kStatusNoRecord}});
+  const TRecordDownloadResult r = DownloadRecords(0, 500000);
+  EXPECT_EQ(r.status, kStatusSuccess);
+  EXPECT_EQ(r.stored, 22);
+  EXPECT_EQ(r.invalidTimes, 20);
+  EXPECT_EQ(r.backedUp, 21);
+  EXPECT_EQ(Records("ORVO_BACKUPRECORD").size(), 21u);
+
+  ScriptRecordBlocks({{0, records}, {kStatusNoRecord}});
+  const TRecordDownloadResult again = DownloadRecords(0, 500000);
+  EXPECT_EQ(again.backedUp, 0);
+  EXPECT_EQ(again.invalidTimes, 20);
+  EXPECT_EQ(Records("ORVO_BACKUPRECORD").size(), 21u);
 }
 
 TEST_P(RecordDownloadTest, ALockAnsweringConnectionFailedIsALinkDown) {

@@ -1,5 +1,5 @@
 // The user download routine over the scripted lock: the marks cleared
-// first, one link for the whole download, progress after each block, and
+// once the lock answers, one link for the whole download, progress after each block, and
 // how the blocks end: past the limit, at a block without users, at the
 // lock's own answer, or in silence.
 #include "app/store/UserDownload.h"
@@ -87,13 +87,21 @@ TEST_P(UserDownloadTest, EveryDownloadEndsWithTheRightOutcome) {
   }
 }
 
-TEST_P(UserDownloadTest, ALinkThatDoesNotOpenLeavesNoUserPresent) {
+// The marks are the last download's answer; a run that got none, or that
+// another program on the folder refused before it began, leaves them.
+TEST_P(UserDownloadTest, ARunWithoutALinkLeavesTheMarksAsTheyWere) {
   Row(3, "Li", 0);
   Lock().answers = false;
   const TUserDownloadResult r = DownloadUsers(100);
   EXPECT_EQ(r.status, kStatusConnectionFailed);
-  EXPECT_TRUE(Present().empty());
+  EXPECT_EQ(Present(), Strings{"3"});
   EXPECT_EQ(Lock().log, (Strings{"open 1 19200 1", "close"}));
+
+  Lock().answers = true;
+  const test::OtherProcessHold other;
+  EXPECT_THROW(DownloadUsers(100), TLockInUse);
+  EXPECT_EQ(Present(), Strings{"3"});
+  EXPECT_EQ(Lock().log, (Strings{"open 1 19200 1", "close"})) << "refused before the port";
 }
 
 TEST_P(UserDownloadTest, AnExchangeFileErrorEndsTheDownloadWithTheLinkClosed) {

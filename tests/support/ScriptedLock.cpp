@@ -1,7 +1,15 @@
 #include "tests/support/ScriptedLock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "app/store/FolderHold.h"
 #include "common/DateTimeValue.h"
 #include "common/ExchangeFile.h"
 
@@ -130,6 +138,7 @@ DeviceStatus ScriptedLock::SetPeriod(std::uint8_t machineId, std::uint16_t userI
     setPeriodAnswers.pop_front();
   }
   if (status == kStatusSuccess) periods[userId] = set;
+  if (afterPeriodWrite) afterPeriodWrite();
   return status;
 }
 
@@ -145,5 +154,15 @@ ScriptedLockInGate::ScriptedLockInGate() {
 }
 
 ScriptedLockInGate::~ScriptedLockInGate() { LockGate().Replace(std::move(previous_)); }
+
+OtherProcessHold::OtherProcessHold() {
+  fd_ = ::open(TFolderHold::Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0)
+    throw std::runtime_error("the program folder could not be held: " + std::string(std::strerror(errno)));
+}
+
+OtherProcessHold::~OtherProcessHold() {
+  if (fd_ >= 0) ::close(fd_);
+}
 
 }  // namespace orvo::test

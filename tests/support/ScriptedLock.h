@@ -96,6 +96,8 @@ class ScriptedLock : public TLock {
   std::deque<DeviceStatus> setPeriodAnswers;
   std::vector<std::uint16_t> periodReads;
   std::vector<std::pair<std::uint16_t, TPeriodSet>> periodWrites;
+  // Called after each period setting, before it returns.
+  std::function<void()> afterPeriodWrite;
 
   // Every command, in order: "open 1 19200 1", "close", "end 1",
   // "read records 1 from 0", "delete records 1 from 0",
@@ -135,6 +137,20 @@ class ScriptedLockInGate {
  private:
   ScriptedLock* lock_;
   std::unique_ptr<TLock> previous_;
+};
+
+// Stands for another process that works with the lock from this program
+// folder: it holds the folder's lock (a flock of its own, on a descriptor of
+// its own, as another process's would be) while it lives.
+class OtherProcessHold {
+ public:
+  OtherProcessHold();
+  ~OtherProcessHold();
+  OtherProcessHold(const OtherProcessHold&) = delete;
+  OtherProcessHold& operator=(const OtherProcessHold&) = delete;
+
+ private:
+  int fd_ = -1;
 };
 
 // Records numbered first, first + step, ... with user 1000 + i, open type

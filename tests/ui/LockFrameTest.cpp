@@ -10,12 +10,20 @@
 #include "app/store/Settings.h"
 #include "tests/support/NoticeLog.h"
 #include "tests/support/QtApp.h"
+#include "tests/support/ProgramFolder.h"
 #include "tests/support/ScriptedLock.h"
 
 namespace orvo {
 namespace {
 
-TEST(LockFrameTest, FinalStepsRunBeforeTheErrorIsShown) {
+// Every operation holds its program folder; each test has a folder of its
+// own, apart from other test programs running at the same time.
+class LockFrameTest : public ::testing::Test {
+ protected:
+  test::ProgramFolder folder;
+};
+
+TEST_F(LockFrameTest, FinalStepsRunBeforeTheErrorIsShown) {
   test::QtApp();
   test::ScriptedLockInGate gate;
   test::NoticeLog notices;
@@ -36,7 +44,7 @@ TEST(LockFrameTest, FinalStepsRunBeforeTheErrorIsShown) {
   EXPECT_FALSE(LockGate().Busy());
 }
 
-TEST(LockFrameTest, ReportsWhetherTheLastLinkOfTheOperationOpened) {
+TEST_F(LockFrameTest, ReportsWhetherTheLastLinkOfTheOperationOpened) {
   test::QtApp();
   test::ScriptedLockInGate gate;
   struct Case {

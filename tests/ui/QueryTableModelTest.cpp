@@ -96,7 +96,8 @@ TEST_F(QueryTableModelTest, ShowsDateTimesAsTextInOneFormat) {
                        "insert into events values (1, '2011-03-05 14:07:09', '2011-03-05 14:07:09');"
                        "insert into events values (2, " + Number(value) + ", '40607');"
                        "insert into events values (3, 40607, 'x');"
-                       "insert into events values (4, 'not a time', null);");
+                       "insert into events values (4, 'not a time', null);"
+                       "insert into events values (5, '2000-01-01 00:00:00', '2000-01-01 00:00:00');");
   Open("select n, at, note from events order by n");
   QueryTableModel model(*query_);
   model.SetBindings({{"at", "At"}, {"note", "Note"}});
@@ -105,8 +106,10 @@ TEST_F(QueryTableModelTest, ShowsDateTimesAsTextInOneFormat) {
       {"2011-03-05 14:07:09", "40607"},  // only DATETIME columns are converted
       {"2011-03-05 00:00:00", "x"},
       {"not a time", ""},
+      // the time a lock without a valid clock gives
+      {"invalid time", "2000-01-01 00:00:00"},
   };
-  for (int row = 0; row < 4; ++row) {
+  for (int row = 0; row < 5; ++row) {
     EXPECT_EQ(Cell(model, row, 0).toStdString(), expected[row][0]) << row;
     EXPECT_EQ(Cell(model, row, 1).toStdString(), expected[row][1]) << row;
   }

@@ -145,7 +145,7 @@ TEST_F(LockRecordWindowTest, RangesEndAtTheirUpperNumberAsASuccessWithBackup) {
   };
   const Case cases[] = {
       {0, 30, 30, "31"},    // the upper number in the second block
-      {0, 20, 20, "21"},    // in the first block: the records stored make it a success
+      {0, 20, 20, "31"},    // in the first block: a success, and the number does not go back
       {60, 60, 1, "61"},    // the upper number is the first and only record of the block
       {10, 1000, 51, "61"}, // beyond the lock's last record: on to the lock's own end
   };
@@ -158,6 +158,17 @@ TEST_F(LockRecordWindowTest, RangesEndAtTheirUpperNumberAsASuccessWithBackup) {
     EXPECT_EQ(Count("ORVO_BACKUPRECORD"), c.rows);
     EXPECT_EQ(LastRecord(), c.lastRecord);
   }
+}
+
+// A lock whose clock battery is flat sends times that are no dates: every
+// record is kept in the backup, and the outcome says how many lack a time.
+TEST_F(LockRecordWindowTest, AFlatClockBatteryLosesNoRecordAndIsTold) {
+  Start({"--records", "60", "--fault", "bad-time"});
+  const QStringList notices = Download();
+  ASSERT_EQ(notices.size(), 1);
+  EXPECT_TRUE(notices[0].startsWith("success\n60 records have no valid time")) << notices[0].toStdString();
+  EXPECT_EQ(Count("ORVO_RECORD"), 60);
+  EXPECT_EQ(Count("ORVO_BACKUPRECORD"), 60);
 }
 
 TEST_F(LockRecordWindowTest, ALockWithoutRecordsShowsNoRecordAndKeepsTheFirstNumber) {

@@ -562,5 +562,42 @@ TEST_F(PeriodWindowsTest, TheMainWindowOpensEachPeriodWindowAsAChild) {
   EXPECT_TRUE(sub->isMaximized());
 }
 
+// The batch is one lock operation: it holds the program folder from its
+// first user's write to its last, and a batch that another program on the
+// folder would run beside is refused before anything is sent.
+TEST_F(PeriodWindowsTest, ABatchHoldsTheFolderFromItsFirstWriteToItsLast) {
+  for (const int id : {61, 62}) Exec("insert into ORVO_PERIOD(userId) values(" + std::to_string(id) + ")");
+  test::ScriptedLockInGate gate;
+  test::ScriptedLock& lock = gate.Lock();
+  int heldBetween = 0;
+  lock.afterPeriodWrite = [&] {
+    try {
+      test::OtherProcessHold other;
+    } catch (const std::runtime_error&) {
+      ++heldBetween;
+    }
+  };
+  TfrmPeriodSetting d;
+  d.show();
+  for (const int row : {0, 1}) {
+    Find<QTableView>(d, "DBGrid1")->selectRow(row);
+    Click(d, "btnSelect");
+  }
+  {
+    const test::OtherProcessHold other;
+    test::NoticeLog notices;
+    Click(d, "btnSetting");
+    ASSERT_EQ(notices.Messages().size(), 1);
+    EXPECT_TRUE(notices.Messages()[0].contains("working with the lock from this folder")) << notices.Messages()[0].toStdString();
+    EXPECT_TRUE(lock.log.empty()) << "nothing sent";
+    EXPECT_FALSE(d.Written);
+  }
+  test::NoticeLog notices;
+  Click(d, "btnSetting");
+  EXPECT_EQ(notices.Messages(), QStringList{"success"});
+  EXPECT_EQ(lock.periodWrites.size(), 2u);
+  EXPECT_EQ(heldBetween, 2);
+}
+
 }  // namespace
 }  // namespace orvo

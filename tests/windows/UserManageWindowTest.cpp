@@ -91,12 +91,12 @@ TEST_F(UserManageWindowTest, ALockFallingSilentAfterTheFirstBlockSaysTimeoutAndK
   EXPECT_TRUE(Enabled("btnDownload"));
 }
 
-TEST_F(UserManageWindowTest, ALockThatDoesNotAnswerLeavesAnEmptyListAndIsReportedDown) {
+TEST_F(UserManageWindowTest, ALockThatDoesNotAnswerLeavesTheListAndIsReportedDown) {
   Start({"--users", "10"});
   Row(3, "Li", 0);
   program->sim.SwitchOff();
   EXPECT_EQ(Download(100), QStringList{"connected fail"});
-  EXPECT_TRUE(Listed().empty());  // the marks were cleared before the lock was asked
+  EXPECT_EQ(Listed().size(), 1u);  // the marks stay as the last download left them
   EXPECT_EQ(Stored(), Strings{"3"});
   EXPECT_EQ(linkStates, std::vector<bool>{false});
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);

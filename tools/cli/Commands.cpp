@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/store/DateTimeBridge.h"
+#include "app/store/FolderHold.h"
 #include "app/store/LockClock.h"
 #include "app/store/LockGate.h"
 #include "app/store/LockTypes.h"
@@ -116,6 +117,14 @@ int LockFailed(Report& report, DeviceStatus status, const std::string& what) {
                            std::to_string(status) + ")");
 }
 
+// The records of a lock whose clock held no date are stored with the lock's
+// "invalid time"; the summary says how many.
+std::string InvalidTimesText(int invalidTimes) {
+  if (invalidTimes == 0) return {};
+  return "; " + std::to_string(invalidTimes) +
+         " of them have no valid time (the lock's clock held no date: check its battery and set it)";
+}
+
 // The link settings of Orvo.ini, with this run's overrides.
 LinkSettings LinkForThisRun(const CliOptions& o) {
   ReloadLinkSettings();
@@ -151,6 +160,12 @@ int RunClock(const CliOptions& o, Report& report) {
   if (status != kStatusSuccess) return LockFailed(report, status, "to read its clock");
 
   const QDateTime pc = WallClock(now.date(), now.time());
+  if (IsInvalidLockTime(lock)) {
+    report.Json().Add("lockClock", nullptr).Add("pcClock", Text(pc)).Add("aheadSeconds", nullptr);
+    return report.Failed(kExitClockInvalid, "clock invalid",
+                         "the lock's clock does not hold a valid date and time (its battery may be flat); "
+                         "orvo-cli clock --sync sets it from this PC");
+  }
   const qint64 ahead = pc.secsTo(lock);
   report.Json().Add("lockClock", Text(lock)).Add("pcClock", Text(pc)).Add("aheadSeconds", static_cast<std::int64_t>(ahead));
   std::string difference = "the same as the PC's";
@@ -190,12 +205,14 @@ int RunDownload(const CliOptions& o, Report& report) {
       .Add("status", static_cast<int>(r.status))
       .Add("stored", r.stored)
       .Add("backedUp", r.backedUp)
+      .Add("invalidTimes", r.invalidTimes)
       .Add("next", static_cast<std::int64_t>(r.next));
   switch (r.status) {
     case kStatusSuccess:
       return report.Done("downloaded " + std::to_string(r.stored) + " records from the lock on " +
                          LinkText(link) + ", " + std::to_string(r.backedUp) +
-                         " new in the backup; the next download starts at " + std::to_string(r.next));
+                         " new in the backup; the next download starts at " + std::to_string(r.next) +
+                         InvalidTimesText(r.invalidTimes));
     case kStatusNoRecord:
       return report.Failed(kExitNoRecord, "no record",
                            "no record: the lock holds no record from " + std::to_string(first) +
@@ -280,6 +297,8 @@ int RunCommand(const CliOptions& o, std::ostream& out, std::ostream& err) {
       return kExitDatabaseError;
     }
     return o.command == Command::Users ? RunUsers(o, report) : RunDownload(o, report);
+  } catch (const TLockInUse& e) {
+    return report.Failed(kExitPortInUse, "in use", std::string(e.what()) + "; try again when it is done");
   } catch (const TBackupFailed& e) {
     err << "orvo-cli: database error: " << e.what() << "\n";
     return kExitDatabaseError;

@@ -10,9 +10,10 @@ enum ExitCode : int {
   kExitBadArguments = 2,
   kExitNoRecord = 3,      // the lock holds no record in the range asked for
   kExitNoLink = 4,        // the port cannot be opened, the lock does not answer or stopped answering
-  kExitPortInUse = 5,     // another program holds the serial port
+  kExitPortInUse = 5,     // another program holds the serial port, or works with the lock from this folder
   kExitLockRefused = 6,   // the lock answered with a refusal
   kExitDatabaseError = 7,
+  kExitClockInvalid = 9,  // the lock's clock holds no valid date and time
 };
 
 }  // namespace orvo::cli

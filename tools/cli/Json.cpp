@@ -49,4 +49,10 @@ JsonObject& JsonObject::Add(const std::string& key, bool value) {
   return *this;
 }
 
+JsonObject& JsonObject::Add(const std::string& key, std::nullptr_t) {
+  Key(key);
+  members_ += "null";
+  return *this;
+}
+
 }  // namespace orvo::cli

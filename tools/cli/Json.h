@@ -1,6 +1,7 @@
 #pragma once
 // One flat JSON object, written in the order its members were added.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,7 @@ class JsonObject {
   JsonObject& Add(const std::string& key, std::int64_t value);
   JsonObject& Add(const std::string& key, int value) { return Add(key, static_cast<std::int64_t>(value)); }
   JsonObject& Add(const std::string& key, bool value);
+  JsonObject& Add(const std::string& key, std::nullptr_t);
 
   std::string Text() const { return "{" + members_ + "}"; }
 

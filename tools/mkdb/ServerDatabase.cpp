@@ -14,6 +14,9 @@ constexpr const char* kTables[] = {"ORVO_USERINFO", "ORVO_RECORD",   "ORVO_BACKU
 // The tables of a site's data: a copy goes only into a server where they are
 // empty.
 constexpr const char* kDataTables[] = {"ORVO_USERINFO", "ORVO_RECORD", "ORVO_BACKUPRECORD", "ORVO_PERIOD"};
+// The part of the backup's key beyond user, time and open type: the record
+// number, between records whose lock time was no date.
+constexpr const char* kBackupRecordNoKey = "case when opTime='2000-01-01 00:00:00' then recordNo else -1 end";
 // Rows of one insert statement.
 constexpr std::int64_t kRowsPerInsert = 500;
 
@@ -83,7 +86,7 @@ class TableCopy {
     std::string columns;
     for (const auto& s : sources_) columns += (columns.empty() ? "" : ",") + s.name;
     head_ = "insert into " + table_ + "(" + columns + ") values ";
-    if (table_ == "ORVO_BACKUPRECORD") tail_ = " on conflict (userId,opTime,openType) do nothing";
+    if (table_ == "ORVO_BACKUPRECORD") tail_ = " on conflict do nothing";
 
     std::vector<std::string> batch;
     std::int64_t row = 0;
@@ -200,7 +203,8 @@ std::vector<CopiedTable> CopyToServer(db::Connection& file, db::Connection& serv
     const std::int64_t inFile = TableCopy(file, server, table, station).Run();
     std::int64_t expected = inFile;
     if (t.table == "ORVO_BACKUPRECORD") {
-      expected = Number(file, "select count(*) from (select distinct userId,opTime,openType from ORVO_BACKUPRECORD) as d");
+      expected = Number(file, "select count(*) from (select distinct userId,opTime,openType," + std::string(kBackupRecordNoKey) +
+                                  " from ORVO_BACKUPRECORD) as d");
       t.repeated = inFile - expected;
     }
     t.rows = Number(server, "select count(*) from " + t.table);
