@@ -214,5 +214,36 @@ TEST_F(DataModuleTest, AServerFromTheSettingsWithItsPasswordAndStation) {
   }
 }
 
+// A server made before records without a valid time were kept apart has a
+// backup key of user, time and open type alone: the start gives the key the
+// record number for those records, and every row stays.
+TEST_F(DataModuleTest, AnOlderServerGetsTheBackupKeyThatKeepsRecordsWithoutATime) {
+  ORVO_SKIP_WITHOUT_SERVER();
+  test::ServerDatabase db;
+  db.Connect()->Execute(
+      "drop index ORVO_BACKUPRECORD_record;"
+      "create unique index ORVO_BACKUPRECORD_record on ORVO_BACKUPRECORD(userId, opTime, openType);"
+      "insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType) values"
+      " (1, 5, '2000-01-01 00:00:00', 1), (2, 5, '2011-03-05 14:07:09', 1)");
+  folder.WriteFile("Orvo.ini", "[db]\nserver=" + db.Text() + "\nstation=\n");
+  for (int start = 0; start < 2; ++start) {  // the second start finds the key made already
+    SCOPED_TRACE(start);
+    auto data = Start();
+    ASSERT_NE(data, nullptr) << failure;
+    data->ADOConn().Execute(
+        "insert into ORVO_RECORD(recordNo,userId,opTime,openType,station) values"
+        " (" + std::to_string(3 + start) + ", 5, '2000-01-01 00:00:00', 1, ''),"
+        " (2, 5, '2011-03-05 14:07:09', 1, '')");
+    EXPECT_EQ(BackupAllRecords(), 1);
+    data->ADOConn().Execute("delete from ORVO_RECORD");
+  }
+  const auto q = db.Connect();
+  db::Query rows(*q);
+  rows.SetSql("select recordNo from ORVO_BACKUPRECORD order by recordNo");
+  rows.Open();
+  ASSERT_EQ(rows.RowCount(), 4);
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(rows.At(r, 0).AsInteger(), r + 1);
+}
+
 }  // namespace
 }  // namespace orvo
