@@ -45,3 +45,36 @@ function(orvo_test name)
     TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${CMAKE_BINARY_DIR}/testhome;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
 endfunction()
+
+# The layers: a library target may include only from the folders (or single
+# headers) it names, and with NO_WIDGETS no header of Qt Widgets. The check
+# runs before the target's sources compile, and again when one changes, so
+# an arrow the wrong way fails the build of the target that draws it.
+function(orvo_layer target)
+  cmake_parse_arguments(L "NO_WIDGETS" "" "ALLOWS" ${ARGN})
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(paths "")
+  foreach(source IN LISTS sources)
+    if(IS_ABSOLUTE "${source}")
+      list(APPEND paths "${source}")
+    elseif(EXISTS "${dir}/${source}")
+      list(APPEND paths "${dir}/${source}")
+    endif()
+  endforeach()
+  set(widgets "")
+  if(L_NO_WIDGETS AND TARGET Qt6::Widgets)
+    get_target_property(widgets Qt6::Widgets INTERFACE_INCLUDE_DIRECTORIES)
+    list(FILTER widgets INCLUDE REGEX "QtWidgets$")
+  endif()
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.layers)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} "-DLAYER=${target}" "-DALLOWED=${L_ALLOWS}" "-DNO_WIDGETS=${L_NO_WIDGETS}"
+            "-DWIDGETS_DIR=${widgets}" "-DSOURCES=${paths}" "-DSTAMP=${stamp}"
+            -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake
+    DEPENDS ${paths} ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake
+    COMMENT "Checking the includes of ${target} against its layer"
+    VERBATIM)
+  add_custom_target(${target}_layers DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_layers)
+endfunction()

@@ -5,6 +5,16 @@
 #include "app/store/Settings.h"
 #include "devlink/QXData.h"
 
+// The store names the lock's statuses itself, so that nothing above it sees
+// the device library; they must stay the library's.
+static_assert(orvo::kStatusSuccess == QX_STATUS_SUCCESS && orvo::kStatusFail == QX_STATUS_FAIL &&
+              orvo::kStatusConnectionFailed == QX_STATUS_CONNECTION_FAILED &&
+              orvo::kStatusFingerFull == QX_STATUS_FINGER_FULL && orvo::kStatusNoUser == QX_STATUS_NO_USER &&
+              orvo::kStatusFingerOccupied == QX_STATUS_FINGER_OCCUPIED &&
+              orvo::kStatusUserOccupied == QX_STATUS_USER_OCCUPIED && orvo::kStatusTimeout == QX_STATUS_TIMEOUT &&
+              orvo::kStatusInvalidPeriod == QX_STATUS_INVALID_PERIOD &&
+              orvo::kStatusIdNotUsed == QX_STATUS_ID_NOT_USED && orvo::kStatusNoRecord == QX_STATUS_NO_RECORD);
+
 namespace orvo {
 namespace {
 

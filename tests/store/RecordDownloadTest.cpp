@@ -116,7 +116,7 @@ TEST_P(RecordDownloadTest, TheBackupIsMadeBeforeTheOutcomeAndOnlyThenTheNumberRe
   const auto records = NumberedRecords(1, 30);
   ScriptRecordBlocks({{0, {records.begin(), records.begin() + 25}},
                       {0, {records.begin() + 25, records.end()}},
-                      {QX_STATUS_NO_RECORD}});
+                      {kStatusNoRecord}});
   std::vector<std::size_t> backupRowsSeen;
   const TRecordDownloadResult r = DownloadRecords(0, 500000, [&](const TRecordDownloadProgress& p) {
     if (p.backingUp) backupRowsSeen.push_back(Records("ORVO_BACKUPRECORD").size());
@@ -131,7 +131,7 @@ TEST_P(RecordDownloadTest, ABackupThatFailsIsNoSuccessAndTheRecordsAreReadAgain)
   // The database refuses the backup's 12th insert (a full disk would too).
   Refuse("refuse_backup", "insert", "ORVO_BACKUPRECORD", "new.recordNo = 12", "disk full");
   ConfigFile->WriteLastRecord(1, 1);
-  ScriptRecordBlocks({{0, NumberedRecords(1, 25)}, {QX_STATUS_NO_RECORD}});
+  ScriptRecordBlocks({{0, NumberedRecords(1, 25)}, {kStatusNoRecord}});
   try {
     DownloadRecords(1, 500000);
     FAIL() << "the failed backup was not reported";
@@ -144,7 +144,7 @@ TEST_P(RecordDownloadTest, ABackupThatFailsIsNoSuccessAndTheRecordsAreReadAgain)
   EXPECT_FALSE(data->ADOConn().InTransaction());
 
   Allow("refuse_backup", "ORVO_BACKUPRECORD");
-  ScriptRecordBlocks({{0, NumberedRecords(1, 25)}, {QX_STATUS_NO_RECORD}});
+  ScriptRecordBlocks({{0, NumberedRecords(1, 25)}, {kStatusNoRecord}});
   EXPECT_EQ(DownloadRecords(1, 500000).status, kStatusSuccess);
   EXPECT_EQ(Records("ORVO_BACKUPRECORD").size(), 25u);
   EXPECT_EQ(ConfigFile->ReadLastRecord(1), "26");

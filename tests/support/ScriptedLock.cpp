@@ -53,7 +53,7 @@ DeviceStatus ScriptedLock::ReadRecord(std::uint8_t machineId, std::int32_t first
   const ScriptedBlock block = recordBlocks.front();
   recordBlocks.pop_front();
   if (!block.libraryError.empty()) throw std::runtime_error(block.libraryError);
-  if (block.status == QX_STATUS_SUCCESS) {
+  if (block.status == kStatusSuccess) {
     std::vector<std::string> values(100);
     for (std::size_t k = 0; k < block.records.size() && k < 25; ++k)
       for (std::size_t i = 0; i < 4; ++i) values[k * 4 + i] = block.records[k][i];
@@ -144,7 +144,7 @@ DeviceStatus ScriptedLock::SetPeriod(std::uint8_t machineId, std::uint16_t userI
 
 DeviceStatus ScriptedLock::Unscripted(const std::string& what) {
   ADD_FAILURE() << "the scripted lock got " << what << ", which the test did not script";
-  return QX_STATUS_TIMEOUT;
+  return kStatusTimeout;
 }
 
 ScriptedLockInGate::ScriptedLockInGate() {
