@@ -66,6 +66,10 @@ std::unique_ptr<TData> TData::Create(std::string* failure) {
     // them out (and encrypts them) again and again before the commit.
     if (!onServer) data->ADOConn().Execute("PRAGMA cache_size=-16384");
     AddStationColumn(data->ADOConn(), data->Station());
+  } catch (const SettingsFileError&) {
+    // No database failure: Orvo.ini itself cannot be read.
+    ConfigFile.reset();
+    throw;
   } catch (const std::exception& e) {
     if (failure) *failure = e.what();
     ConfigFile.reset();
