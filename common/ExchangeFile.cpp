@@ -3,9 +3,11 @@
 #include <pugixml.hpp>
 
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "common/ProgramDir.h"
+#include "common/SafeFile.h"
 
 namespace orvo {
 namespace {
@@ -96,18 +98,18 @@ void WriteExchangeFile(std::string_view fileName, std::span<const std::string> n
   // still tells the truth and the document element keeps its name.
   const unsigned format = pugi::format_raw | pugi::format_no_declaration |
                           (byteOrderMark ? pugi::format_write_bom : 0u);
-  // Written beside the file and moved over it: a program ended or a disk
-  // filled in the middle of the write leaves the old file whole, where an
-  // overwrite in place would leave a torn one that no later write can read.
-  const std::filesystem::path fresh = path.string() + ".new";
-  if (!doc.save_file(fresh.c_str(), "", format, encoding)) {
-    std::filesystem::remove(fresh, ec);
-    Fail(path, "cannot be saved");
-  }
-  std::filesystem::rename(fresh, path, ec);
-  if (ec) {
-    std::filesystem::remove(fresh, ec);
-    Fail(path, "cannot be saved");
+  // Written beside the file under a name of its own, created exclusively
+  // (a link planted under that name is never followed), and moved over it:
+  // a program ended or a disk filled in the middle of the write leaves the
+  // old file whole, where an overwrite in place would leave a torn one that
+  // no later write can read. The file is rewritten for every block, and is
+  // worth nothing after a power cut, so it is not flushed to the disk.
+  std::ostringstream text;
+  doc.save(text, "", format, encoding);
+  try {
+    ReplaceFileContents(path, text.str(), Flush::No);
+  } catch (const std::exception& e) {
+    Fail(path, std::string("cannot be saved: ") + e.what());
   }
 }
 

@@ -1,11 +1,17 @@
 #include "common/IniFile.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
+
+#include "common/SafeFile.h"
 
 namespace orvo {
 namespace {
@@ -35,7 +41,51 @@ std::string_view Unquote(std::string_view v) {
   return v;
 }
 
+enum class FileState { Missing, Read, Unreadable };
+
+// The file's whole content. A file that is not there (nor the folder it
+// would lie in) is missing; anything else that keeps its bytes from us is
+// unreadable, with the reason in `error`.
+FileState ReadWholeFile(const std::filesystem::path& path, std::string& text, int& error) {
+  text.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    error = errno;
+    return error == ENOENT || error == ENOTDIR ? FileState::Missing : FileState::Unreadable;
+  }
+  FileState state = FileState::Read;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+    state = FileState::Unreadable;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    state = FileState::Unreadable;
+  } else {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        text.append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0) {
+        break;
+      } else if (errno != EINTR) {
+        error = errno;
+        state = FileState::Unreadable;
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  return state;
+}
+
 }  // namespace
+
+void CheckSettingsFiles(const std::filesystem::path& programDir) {
+  for (const char* name : {"Orvo.ini", "QXData.ini", "HComm.ini", "Print.ini"})
+    IniFile(programDir / name).CheckReadable();
+}
 
 bool ParseDecimal(std::string_view text, std::int64_t& out) {
   text = Trim(text);
@@ -53,7 +103,8 @@ bool ParseDecimal(std::string_view text, std::int64_t& out) {
   return true;
 }
 
-IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {}
+IniFile::IniFile(std::filesystem::path path, Unreadable unreadable)
+    : path_(std::move(path)), unreadable_(unreadable) {}
 
 void IniFile::Reload() const {
   // The content itself tells whether the file changed: a time stamp and a
@@ -61,12 +112,18 @@ void IniFile::Reload() const {
   // tick. Settings files are small, so reading one costs no more than the
   // status calls would.
   std::string text;
-  std::error_code ec;
-  const bool exists = std::filesystem::is_regular_file(path_, ec);
-  if (exists) {
-    std::ifstream in(path_, std::ios::binary);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  int error = 0;
+  FileState state = ReadWholeFile(path_, text, error);
+  if (state == FileState::Unreadable) {
+    // Taken as empty, it would give the defaults (another database, the
+    // installed key), and the next write would replace every setting.
+    if (unreadable_ == Unreadable::Fails) {
+      loaded_ = false;
+      throw SettingsFileError(path_, std::strerror(error));
+    }
+    state = FileState::Missing;
   }
+  const bool exists = state == FileState::Read;
   if (loaded_ && exists == loadedExists_ && text == loadedText_) return;
 
   lines_.clear();
@@ -128,11 +185,16 @@ std::int64_t IniFile::ReadInteger(std::string_view section, std::string_view key
   return defaultValue;
 }
 
+void IniFile::CheckReadable() const { Reload(); }
+
 bool IniFile::HasKey(std::string_view section, std::string_view key) const {
   return Find(section, key) != nullptr;
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  // The change goes into what is on disk now, under the lock: another
+  // process's write between our read and our rename would otherwise be lost.
+  const FileWriteLock lock(path_);
   Reload();
   const std::string entry = std::string(key) + "=" + std::string(value);
   std::size_t insertAt = lines_.size();
@@ -185,25 +247,12 @@ void IniFile::WriteInteger(std::string_view section, std::string_view key, std::
 }
 
 void IniFile::Save() const {
-  // Write beside the file and rename over it, so a crash never leaves half a
-  // settings file behind.
-  std::filesystem::path temp = path_;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (bom_) out << kByteOrderMark;
-    for (const Line& line : lines_) out << line.text << (line.crlf ? "\r\n" : "\n");
-    out.flush();
-    if (!out) throw std::runtime_error("cannot write " + path_.string());
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path_, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    throw std::runtime_error("cannot write " + path_.string());
-  }
-  loaded_ = false;  // parse what is now on disk
-  Reload();
+  std::string text;
+  if (bom_) text += kByteOrderMark;
+  for (const Line& line : lines_) text += line.text + (line.crlf ? "\r\n" : "\n");
+  loaded_ = false;  // whatever happens, the next read looks at the disk
+  ReplaceFileContents(path_, text);
+  Reload();  // parse what is now on disk
 }
 
 }  // namespace orvo

@@ -37,6 +37,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -88,9 +89,31 @@ void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
     text.replace(at, what.size(), with);
 }
 
+// A secret as libpq may show it: as written, and with its %XX escapes
+// decoded.
+void AddSecret(std::vector<std::string>* secrets, const std::string& raw) {
+  if (!secrets || raw.empty() || raw == "***") return;
+  secrets->push_back(raw);
+  if (raw.find('%') == std::string::npos) return;
+  std::string decoded;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '%' && i + 2 < raw.size() && std::isxdigit(static_cast<unsigned char>(raw[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(raw[i + 2]))) {
+      decoded += static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      decoded += raw[i];
+    }
+  }
+  if (decoded != raw && !decoded.empty()) secrets->push_back(decoded);
+}
+
 // A URI's password (postgresql://user:password@host/...) and every
-// password=... (in a URI's query or a key=value text), masked.
-std::string Masked(const std::string& server) {
+// password=... (in a URI's query or a key=value text), masked; the masked
+// texts go to `secrets` when given. This reads the text itself rather than
+// through libpq, so that it finds the password of a text libpq refuses (and
+// whose piece libpq's refusal quotes: "invalid percent-encoded token").
+std::string Masked(const std::string& server, std::vector<std::string>* secrets = nullptr) {
   std::string text = server;
   const auto scheme = text.find("://");
   if (scheme != std::string::npos) {
@@ -99,7 +122,10 @@ std::string Masked(const std::string& server) {
     const auto at = text.rfind('@', end == std::string::npos ? text.size() : end);
     if (at != std::string::npos && at > authority) {
       const auto colon = text.find(':', authority);
-      if (colon != std::string::npos && colon < at) text.replace(colon + 1, at - colon - 1, "***");
+      if (colon != std::string::npos && colon < at) {
+        AddSecret(secrets, text.substr(colon + 1, at - colon - 1));
+        text.replace(colon + 1, at - colon - 1, "***");
+      }
     }
   }
   for (std::size_t at = text.find("password"); at != std::string::npos; at = text.find("password", at + 1)) {
@@ -116,6 +142,10 @@ std::string Masked(const std::string& server) {
     } else {
       while (end < text.size() && text[end] != ' ' && text[end] != '&') ++end;
     }
+    const std::string value = text.substr(v, end - v);
+    AddSecret(secrets, value);
+    // A quoted value is also shown without its quotes.
+    if (value.size() >= 2 && value.front() == '\'') AddSecret(secrets, value.substr(1, value.size() - 2));
     text.replace(v, end - v, "***");
   }
   return text;
@@ -130,11 +160,14 @@ struct ServerSettings {
   std::string masked;
   std::vector<std::string> secrets;
 
-  // A message of libpq or the server, with every secret masked.
+  // A message of libpq or the server, with every secret masked, on one
+  // line (libpq gives one line per host it tried).
   std::string Clean(std::string message) const {
     message = Trimmed(std::move(message));
     ReplaceAll(message, server, masked);
     for (const auto& secret : secrets) ReplaceAll(message, secret, "***");
+    ReplaceAll(message, "\r", "");
+    ReplaceAll(message, "\n", "; ");
     return message;
   }
 };
@@ -578,7 +611,7 @@ std::unique_ptr<Connection> Connection::OpenServer(const std::string& server, co
                                                    const std::string& applicationName) {
   ServerSettings s;
   s.server = server;
-  s.masked = Masked(server);
+  s.masked = Masked(server, &s.secrets);
   // Later values win: the connection text may set its own time limit and
   // name, never the encoding; a password given here wins over one in it.
   auto add = [&](const char* key, const std::string& value) {
@@ -599,6 +632,9 @@ std::unique_ptr<Connection> Connection::OpenServer(const std::string& server, co
     PQconninfoFree(options);
   }
   PQfreemem(parseError);
+  // The longest first, so that no part of one is left beside a shorter one.
+  std::sort(s.secrets.begin(), s.secrets.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
   return std::unique_ptr<Connection>(new Connection(std::make_unique<ServerBackend>(std::move(s))));
 }
 

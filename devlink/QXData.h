@@ -92,8 +92,9 @@ QXDATA_API int32_t QX_PortError(void);
 // every frame and reply goes to `file` whatever QXData.ini says, or nowhere
 // for an empty text; NULL lets QXData.ini decide again from the next
 // QX_OpenConnection. The file is opened for appending at once and gets a
-// header line. 1 on success; 0 when it cannot be opened, with the reason in
-// QX_LastError() and the log off.
+// header line. 1 on success; 0 when it cannot be opened or take its header
+// (a full disk), with the reason in QX_LastError() and the log off, and 0
+// too, after switching, when the log it leaves lost lines.
 QXDATA_API int32_t QX_SetTraceFile(const char* file);
 
 #ifdef __cplusplus

@@ -165,18 +165,34 @@ void Trace::Override(const std::optional<std::string>& file) {
 
 void Trace::Use(const std::string& file) {
   if (file == file_ && (fd_ >= 0 || file.empty())) return;
+  const std::string left = file_;
+  const int lost = lostError_;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   file_.clear();
-  if (file.empty()) return;
-  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    throw std::runtime_error("the protocol log " + file + " cannot be written: " + std::strerror(errno));
+  lostError_ = 0;
+  if (!file.empty()) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      throw std::runtime_error("the protocol log " + file + " cannot be written: " + std::strerror(errno));
+    }
+    fd_ = fd;
+    file_ = file;
+    // The header tells at once whether the log takes lines at all (a full
+    // disk opens but takes nothing).
+    if (!Write("# " + TimeStamp() + " protocol log of " + ProgramName() + ", pid " + std::to_string(::getpid()) +
+               ", QXData " ORVO_VERSION ", command line: " + CommandLine())) {
+      const int error = lostError_;
+      ::close(fd_);
+      fd_ = -1;
+      file_.clear();
+      lostError_ = 0;
+      throw std::runtime_error("the protocol log " + file + " cannot be written: " + std::strerror(error));
+    }
   }
-  fd_ = fd;
-  file_ = file;
-  Write("# " + TimeStamp() + " protocol log of " + ProgramName() + ", pid " + std::to_string(::getpid()) +
-        ", QXData " ORVO_VERSION ", command line: " + CommandLine());
+  if (lost != 0) {
+    throw std::runtime_error("the protocol log " + left + " lost lines: " + std::strerror(lost));
+  }
 }
 
 void Trace::PortOpened(std::uint8_t port, std::int32_t baudRate, int portError) {
@@ -208,7 +224,7 @@ void Trace::PortClosed() {
   Write(TimeStamp() + " close");
 }
 
-void Trace::Write(const std::string& text) {
+bool Trace::Write(const std::string& text) {
   const std::string line = text + "\n";
   std::size_t done = 0;
   while (done < line.size()) {
@@ -218,9 +234,13 @@ void Trace::Write(const std::string& text) {
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else {
-      return;  // a full disk loses the line, not the command
+      // A full disk loses the line, not the command; the loss is told when
+      // the log is switched off.
+      if (lostError_ == 0) lostError_ = n < 0 ? errno : EIO;
+      return false;
     }
   }
+  return true;
 }
 
 }  // namespace orvo::devlink

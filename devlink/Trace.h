@@ -18,7 +18,8 @@
 //
 // Each line goes to the file in one write, so the lines of two programs
 // sharing a log do not mix within a line. The log never fails a command: a
-// line that cannot be written is lost.
+// line that cannot be written is lost, and the loss is told when the log is
+// switched off through Override.
 
 #include <cstdint>
 #include <filesystem>
@@ -42,8 +43,10 @@ class Trace {
 
   // From now on, for the rest of the process: this file whatever the
   // settings file says, or no log at all for an empty name. Opens it at
-  // once; throws std::runtime_error naming the file when it cannot. No
-  // value: the settings file decides again from the next Configure.
+  // once and writes its header; throws std::runtime_error naming the file
+  // when it cannot. Leaving a file that lost lines (a full disk) throws as
+  // well, naming that file, once the switch is done. No value: the
+  // settings file decides again from the next Configure.
   void Override(const std::optional<std::string>& file);
 
   bool On() const { return fd_ >= 0; }
@@ -56,13 +59,16 @@ class Trace {
   void PortClosed();
 
  private:
-  // Switches to `file` (empty: off); throws when it cannot be opened.
+  // Switches to `file` (empty: off); throws when it cannot be opened or
+  // the file left lost lines.
   void Use(const std::string& file);
-  void Write(const std::string& text);
+  // False when the line was lost.
+  bool Write(const std::string& text);
 
   std::optional<std::string> override_;
   std::string file_;
   int fd_ = -1;
+  int lostError_ = 0;  // errno of the first line lost in file_
 };
 
 // The name a frame's command is known by: "WakeUp", "EndCommand",

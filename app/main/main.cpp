@@ -1,5 +1,7 @@
-// OrvoManage: the data module first, then the main window; the exit code is
-// always 0.
+// OrvoManage: the data module first, then the main window. The exit code is
+// 0, but 1 when a settings file exists and cannot be read: taken as empty,
+// it would send the records into another database under another key, and
+// the next write would replace every setting in it.
 #include <QApplication>
 
 #include "app/main/UniMain.h"
@@ -7,14 +9,38 @@
 #include "app/store/UniData.h"
 #include "app/ui/Messages.h"
 #include "app/ui/Translation.h"
+#include "common/IniFile.h"
 #include "common/ProgramDir.h"
+
+namespace {
+
+// The notice for a settings file that cannot be read, in the language of
+// Orvo.ini when that one can be read, else as the text stands.
+void ShowUnreadableSettingsFile(const orvo::SettingsFileError& error) {
+  try {
+    orvo::OpenLanguageFile(orvo::TConfigFile(orvo::ProgramDir() / "Orvo.ini").ReadLanguageChoice());
+  } catch (const orvo::SettingsFileError&) {
+  }
+  orvo::ShowTranslatedTip(orvo::TranslateText("The settings file cannot be read", true) + "\n" +
+                          QString::fromStdString(error.File().string()) + "\n" +
+                          QString::fromStdString(error.Reason()));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("OrvoManage"));
 
   std::string failure;
-  const auto data = orvo::TData::Create(&failure);
+  std::unique_ptr<orvo::TData> data;
+  try {
+    orvo::CheckSettingsFiles(orvo::ProgramDir());
+    data = orvo::TData::Create(&failure);
+  } catch (const orvo::SettingsFileError& e) {
+    ShowUnreadableSettingsFile(e);
+    return 1;
+  }
   if (!data) {
     // No language file is open yet, so these texts show as they stand. A
     // server's reason follows on a second line (a wrong address, a refused

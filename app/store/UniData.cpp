@@ -84,6 +84,10 @@ std::unique_ptr<TData> TData::Create(std::string* failure) {
     if (!onServer) data->ADOConn().Execute("PRAGMA cache_size=-16384");
     AddStationColumn(data->ADOConn(), data->Station());
     UpgradeBackupKey(data->ADOConn());
+  } catch (const SettingsFileError&) {
+    // No database failure: Orvo.ini itself cannot be read.
+    ConfigFile.reset();
+    throw;
   } catch (const std::exception& e) {
     if (failure) *failure = e.what();
     ConfigFile.reset();

@@ -23,7 +23,9 @@ class TData {
   // file. The database is the local file, or the server that Orvo.ini [db]
   // server names. When it cannot be opened it returns null, with the reason
   // in *failure when asked for (the database's own words, never the key or
-  // password); the program then shows "DB connected fail" and ends.
+  // password); the program then shows "DB connected fail" and ends. An
+  // Orvo.ini that exists but cannot be read is no database failure: it
+  // throws SettingsFileError.
   static std::unique_ptr<TData> Create(std::string* failure = nullptr);
   ~TData();
   TData(const TData&) = delete;

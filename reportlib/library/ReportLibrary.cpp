@@ -23,6 +23,8 @@ namespace {
 constexpr const char* kSettingsFile = "Print.ini";
 constexpr const char* kSection = "info";
 constexpr const char* kDefaultDatabase = "htldb.mdb";
+// The program's settings, for the database key it keeps.
+constexpr const char* kProgramSettingsFile = "Orvo.ini";
 
 // A failure and the sentence, in the build's language, the error window
 // opens with.
@@ -136,8 +138,10 @@ void ReportLibrary::SetUp() {
 // again. [info] server names a database server shared by the site's PCs;
 // without it the database is the file [info] dbname beside the program. A
 // server's password is [info] password when Print.ini has one, else one of
-// libpq's own sources; the file's key is [info] password or the installed
-// key.
+// libpq's own sources. The file's key is [info] password when Print.ini
+// gives one (a database of its own with a key of its own); else the
+// program's key, Orvo.ini [db] password, so that a site that keys its
+// database with a key of its own prints from it; else the installed key.
 void ReportLibrary::OpenConnection(const IniFile& settings) {
   try {
     const std::string server = settings.ReadString(kSection, "server", "");
@@ -148,7 +152,12 @@ void ReportLibrary::OpenConnection(const IniFile& settings) {
     } else {
       const std::string path =
           ProgramDir().string() + "/" + settings.ReadString(kSection, "dbname", kDefaultDatabase);
-      connection_ = db::Connection::Open(path, settings.ReadString(kSection, "password", db::kInstalledKey));
+      std::string key;
+      if (settings.HasKey(kSection, "password"))
+        key = settings.ReadString(kSection, "password", "");
+      else
+        key = IniFile(ProgramDir() / kProgramSettingsFile).ReadString("db", "password", db::kInstalledKey);
+      connection_ = db::Connection::Open(path, key);
     }
   } catch (const std::exception& e) {
     throw Failure(texts_.databaseOpenError, e.what());

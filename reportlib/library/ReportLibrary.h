@@ -6,7 +6,10 @@
 // Print.ini ([info] dbname, beside the program) by the first call that
 // succeeds in opening it, and kept: later changes of Print.ini have no
 // effect. [info] server, when set, names the site's database server in
-// place of the file.
+// place of the file. The file's key is the program's (Orvo.ini [db]
+// password) unless Print.ini gives one of its own ([info] password). A
+// Print.ini or Orvo.ini that exists but cannot be read is an error of the
+// call, never taken as empty.
 //
 // Every call runs the statement on that connection, loads the template (a
 // missing one gives an empty report) and shows the preview or runs the XLS

@@ -4,6 +4,7 @@
 // and the serial port it shares with other programs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -263,6 +264,81 @@ TEST_F(CliTest, AnUnwritableProtocolLogStopsTheRunBeforeTheLock) {
   EXPECT_TRUE(r.OneErrorLine()) << r.err;
   EXPECT_NE(r.err.find("no such folder/log"), std::string::npos) << r.err;
   EXPECT_EQ(sim.ErrorOutput().find("locksim: in"), std::string::npos);
+}
+
+// An unreadable Orvo.ini was taken as empty: the records went into the
+// default database under the installed key, and the remembered number was
+// written into a new Orvo.ini holding [lockrc] alone. Every settings file
+// that exists but cannot be read now stops the run before the lock.
+TEST_F(CliTest, ASettingsFileThatCannotBeReadStopsTheRunAndIsNeverWritten) {
+  for (const char* name : {"Orvo.ini", "QXData.ini", "HComm.ini", "Print.ini"}) {
+    SCOPED_TRACE(name);
+    const std::string kept = std::filesystem::exists(folder / name) ? folder.ReadFile(name) : std::string();
+    std::filesystem::remove(folder / name);
+    // A link to itself: unreadable for root as well.
+    std::filesystem::create_symlink(name, folder / name);
+    const CliRun r = Cli({"download", "--json"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.OneErrorLine()) << r.err;
+    EXPECT_NE(r.err.find((folder / name).string()), std::string::npos) << r.err;
+    EXPECT_EQ(r.Json()["outcome"].toString(), "settings unreadable");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / name)) << "the file was replaced";
+    std::filesystem::remove(folder / name);
+    if (!kept.empty()) folder.WriteFile(name, kept);
+  }
+  EXPECT_EQ(sim.ErrorOutput().find("locksim: in"), std::string::npos) << "the lock was asked";
+}
+
+// --json promised one JSON object for every outcome, but the failures
+// before a command's report (bad arguments, the protocol log, the database)
+// printed only the line on standard error. A log on a full disk ended with
+// code 0 and an empty log.
+TEST_F(CliTest, EveryOutcomeIsOneJsonObjectAndOneErrorLine) {
+  const struct {
+    QStringList args;
+    int code;
+    const char* outcome;
+  } cases[] = {
+      {{"frobnicate", "--json"}, 2, "bad arguments"},
+      {{"download", "--from", "x", "--json"}, 2, "bad arguments"},
+      {{"status", "--json", "--folder", "/no/such/folder"}, 2, "bad arguments"},
+      {{"status", "--json", "--trace", "/dev/full"}, 1, "log not written"},
+      {{"download", "--json", "--trace", QString::fromStdString((folder / "no such folder/log").string())}, 1,
+       "log not written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const CliRun r = Cli(c.args);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_TRUE(r.OneErrorLine()) << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    const QJsonObject j = r.Json();
+    EXPECT_EQ(j["outcome"].toString(), c.outcome) << r.out;
+    EXPECT_EQ(j["error"].toString().toStdString() + "\n", r.err.substr(std::string("orvo-cli: ").size()));
+  }
+}
+
+// A server's password in a connection text libpq refuses showed in libpq's
+// message ("invalid percent-encoded token"); a message of several lines
+// broke the promise of one line.
+TEST_F(CliTest, AServersPasswordNeverShowsAndItsErrorIsOneLine) {
+  const struct {
+    const char* server;
+    const char* secret;
+  } cases[] = {
+      {"postgresql://orvo:s3%zzcret@dbhost/orvo", "zzcret"},
+      {"postgresql://orvo:Sekrit-4711@/orvo?host=/nowhere-a,/nowhere-b", "Sekrit-4711"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.server);
+    folder.WriteFile("Orvo.ini", std::string("[db]\nserver=") + c.server + "\n");
+    const CliRun r = Cli({"download", "--json"});
+    EXPECT_EQ(r.code, 7);
+    EXPECT_TRUE(r.OneErrorLine()) << r.err;
+    EXPECT_EQ(r.err.find(c.secret), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find(c.secret), std::string::npos) << r.out;
+    EXPECT_EQ(r.Json()["outcome"].toString(), "database error");
+  }
 }
 
 }  // namespace

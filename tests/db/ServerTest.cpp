@@ -276,5 +276,32 @@ TEST(ServerConnectionTest, AFailedConnectionGivesTheServersReasonButNeverThePass
   EXPECT_EQ(MaskedServerText("host=h password='a b' user=u"), "host=h password=*** user=u");
 }
 
+// Texts libpq refuses, or servers it cannot reach, need no server to test:
+// libpq's message quoted a piece of a malformed URI, the password with it,
+// and gave one line per host it tried.
+TEST(ServerConnectionTest, ARefusedConnectionTextNeverShowsThePasswordAndIsOneLine) {
+  const struct {
+    const char* what;
+    std::string server;
+    std::string secret;
+  } cases[] = {
+      {"a password with a bad escape in a URI", "postgresql://orvo:s3%zzcret@dbhost/orvo", "zzcret"},
+      {"the same in a URI's query", "postgresql://orvo@dbhost/orvo?password=Pw%zz9&sslmode", "Pw%zz9"},
+      {"an escaped password, two hosts", "postgresql://orvo:S3%63ret@/orvo?host=/nowhere-a,/nowhere-b", "S3cret"},
+      {"key=value, two hosts", "host=/nowhere-a,/nowhere-b user=orvo password='S3 cret'", "S3 cret"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      Connection::OpenServer(c.server, nullptr, "orvo tests");
+      ADD_FAILURE() << "connected";
+    } catch (const Error& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.find(c.secret), std::string::npos) << message;
+      EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvo::db

@@ -128,11 +128,29 @@ TEST_F(ExchangeFileTest, AWriteCutShortLeavesTheOldFileWhole) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 3) << "the failure is reported";
   EXPECT_EQ(folder.ReadFile("xml/x12.xml"), old);
-  EXPECT_FALSE(std::filesystem::exists(folder / "xml/x12.xml.new"));
+  for (const auto& entry : std::filesystem::directory_iterator(folder / "xml"))
+    EXPECT_EQ(entry.path().filename().string().rfind("x12.xml.", 0), std::string::npos) << entry.path();
   WriteExchangeFile("x12.xml", names, values);
   std::array<std::string, 3> n;
   std::vector<std::string> v(values.size());
   ReadExchangeFile("x12.xml", n, v);
+  EXPECT_EQ(v, values);
+}
+
+// A link planted in the xml folder under the name the writer once used for
+// its new file sent the records into the file it pointed at, outside.
+TEST_F(ExchangeFileTest, AWriteNeverFollowsALinkPlantedBesideTheFile) {
+  TempDir outside;
+  outside.WriteFile("victim", "keep me");
+  for (const char* planted : {"xml/x5.xml.new", "xml/x5.xml.tmp"})
+    std::filesystem::create_symlink(outside / "victim", folder / planted);
+  const std::vector<std::string> values{"1", "2", "3"};
+  WriteExchangeFile("x5.xml", names, values);
+  EXPECT_EQ(outside.ReadFile("victim"), "keep me");
+  EXPECT_FALSE(std::filesystem::is_symlink(folder / "xml/x5.xml"));
+  std::array<std::string, 3> n;
+  std::vector<std::string> v(values.size());
+  ReadExchangeFile("x5.xml", n, v);
   EXPECT_EQ(v, values);
 }
 

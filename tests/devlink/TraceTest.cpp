@@ -2,9 +2,13 @@
 // name, the bytes and what the reply meant; where the log goes (QXData.ini
 // or the command line's file) and its header line.
 
-#include <cerrno>
-#include <fstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fstream>
 
 #include "devlink/Connection.h"
 #include "devlink/RecordCommands.h"
@@ -152,6 +156,42 @@ TEST_F(TraceTest, TheLogFollowsQXDataIniUnlessTheCommandLineChoseOne) {
     EXPECT_NE(std::string(e.what()).find("no such folder/x.log"), std::string::npos) << e.what();
   }
   EXPECT_FALSE(device.trace.On());
+}
+
+// A log on a full disk opened, took nothing and was never reported: the
+// command line ended with code 0 and an empty log.
+TEST_F(TraceTest, ALogThatTakesNoLineIsToldNotSilent) {
+  try {
+    device.trace.Override("/dev/full");
+    ADD_FAILURE() << "a log on a full disk was taken";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("/dev/full"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(device.trace.On());
+
+  // Room for the header alone: the next line is lost, and switching the log
+  // off tells so. In a child, whose file size limit stands for the full disk.
+  const auto log = folder / "full.log";
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    device.trace.Override(log.string());
+    const auto size = static_cast<rlim_t>(std::filesystem::file_size(log));
+    const rlimit limit{size, size};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    device.trace.PortOpened(1, 19200, 0);
+    try {
+      device.trace.Override(std::string());
+    } catch (const std::runtime_error& e) {
+      _exit(std::string(e.what()).find("full.log lost lines") != std::string::npos ? 3 : 4);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3) << "the lost line was not told";
 }
 
 TEST_F(TraceTest, APortThatDidNotOpenSaysWhy) {

@@ -76,7 +76,9 @@ struct Outcome {
   int exitCode = -1;
 };
 
-Outcome StartAndAnswer(const test::ProgramFolder& folder, const QString& display) {
+// noticeTitle: the start of the notice's title, a regular expression.
+Outcome StartAndAnswer(const test::ProgramFolder& folder, const QString& display,
+                       const QString& noticeTitle = "^tip") {
   Outcome out;
   QProcess program;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -91,7 +93,7 @@ Outcome StartAndAnswer(const test::ProgramFolder& folder, const QString& display
   QString notice;
   const auto deadline = Clock::now() + std::chrono::seconds(20);
   while (notice.isEmpty() && Clock::now() < deadline && program.state() == QProcess::Running) {
-    notice = XDoTool(display, {"search", "--onlyvisible", "--name", "^tip"}).section('\n', 0, 0);
+    notice = XDoTool(display, {"search", "--onlyvisible", "--name", noticeTitle}).section('\n', 0, 0);
     if (notice.isEmpty()) QThread::msleep(100);
   }
   out.noticeShown = !notice.isEmpty();
@@ -141,6 +143,28 @@ TEST_F(StartupTest, AWrongKeyEndsTheProgramAfterTheNotice) {
   EXPECT_TRUE(out.ended) << "the program did not end after the notice";
   EXPECT_EQ(out.exitCode, 0);
   EXPECT_EQ(folder.ReadFile("Orvo.ini"), "[db]\npassword=not the key\n");
+}
+
+// An Orvo.ini that could not be read was taken as empty: the program opened
+// the default database under the installed key and rewrote Orvo.ini. Now it
+// shows the file in a notice and ends with code 1, having written nothing.
+TEST_F(StartupTest, ASettingsFileThatCannotBeReadEndsTheProgramAfterANotice) {
+  test::InstallDatabase(folder);
+  for (const char* name : {"Orvo.ini", "Print.ini"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove(folder / name);
+    // A link to itself: unreadable for root as well.
+    std::filesystem::create_symlink(name, folder / name);
+    const Outcome out = StartAndAnswer(folder, display.Name(), "^Tip");
+    EXPECT_TRUE(out.noticeShown);
+    EXPECT_FALSE(out.mainWindowShown);
+    EXPECT_TRUE(out.ended) << "the program did not end after the notice";
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / name)) << "the file was replaced";
+    std::filesystem::remove(folder / name);
+    // The next notice in the language of a readable Orvo.ini: English.
+    folder.WriteFile("Orvo.ini", "[Language]\nchoice=1\n");
+  }
 }
 
 }  // namespace

@@ -163,14 +163,15 @@ Options:
   --baud N          baud rate for this run: 9600, 19200 or 38400
   --machine-id N    the lock's machine id for this run, 1 to 255
                     (--port, --baud and --machine-id never change Orvo.ini)
-  --json            print the result as one JSON object
+  --json            print the result as one JSON object, failures included
   --trace FILE      append the protocol log of this run to FILE
   --help            this text
   --version         the version
 
 Exit codes:
   0  done
-  1  a file could not be read or written (an exchange file, the protocol log)
+  1  a file could not be read or written (a settings file, an exchange
+     file, the protocol log)
   2  bad arguments
   3  no record: the lock holds no record in the range (nothing new)
   4  no link: the port cannot be opened, or the lock does not answer or

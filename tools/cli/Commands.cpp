@@ -22,6 +22,7 @@
 #include "db/Database.h"
 #include "tools/cli/ExitCodes.h"
 #include "tools/cli/Json.h"
+#include "tools/cli/Outcome.h"
 
 namespace orvo::cli {
 namespace {
@@ -54,7 +55,7 @@ std::string Text(const QDateTime& t) { return t.toString("yyyy-MM-dd HH:mm:ss").
 class Report {
  public:
   Report(const char* command, const CliOptions& options, std::ostream& out, std::ostream& err)
-      : json_(options.json), out_(out), err_(err) {
+      : json_(options.json), trace_(options.traceFile.has_value()), out_(out), err_(err) {
     object_.Add("command", command);
   }
 
@@ -68,12 +69,16 @@ class Report {
   }
 
   int Done(const std::string& summary) {
+    // A log that lost lines fails the run the log was asked for.
+    if (trace_)
+      if (const auto lost = CloseProtocolLog()) return Failed(kExitOtherFailure, "log not written", *lost);
     object_.Add("outcome", "success");
     out_ << (json_ ? object_.Text() : summary) << "\n";
     return kExitDone;
   }
 
-  int Failed(int code, const std::string& outcome, const std::string& message) {
+  int Failed(int code, const std::string& outcome, const std::string& text) {
+    const std::string message = OneLine(text);
     if (json_) {
       object_.Add("outcome", outcome).Add("error", message);
       out_ << object_.Text() << "\n";
@@ -84,6 +89,7 @@ class Report {
 
  private:
   bool json_;
+  bool trace_;
   std::ostream& out_;
   std::ostream& err_;
   JsonObject object_;
@@ -267,20 +273,19 @@ struct SettingsOnly {
 }  // namespace
 
 int RunCommand(const CliOptions& o, std::ostream& out, std::ostream& err) {
-  if (o.traceFile) {
-    try {
-      TraceProtocolTo(*o.traceFile);
-    } catch (const std::exception& e) {
-      err << "orvo-cli: " << e.what() << "\n";
-      return kExitOtherFailure;
-    }
-  }
-
   const char* name = o.command == Command::Download ? "download"
                      : o.command == Command::Users  ? "users"
                      : o.command == Command::Clock  ? "clock"
                                                     : "status";
   Report report(name, o, out, err);
+  if (o.traceFile) {
+    try {
+      TraceProtocolTo(*o.traceFile);
+    } catch (const std::exception& e) {
+      return report.Failed(kExitOtherFailure, "log not written", e.what());
+    }
+  }
+
   try {
     if (o.command == Command::Clock || o.command == Command::Status) {
       SettingsOnly settings;
@@ -293,25 +298,22 @@ int RunCommand(const CliOptions& o, std::ostream& out, std::ostream& err) {
       const TConfigFile config(ProgramDir() / "Orvo.ini");
       const std::string server = config.DatabaseServer();
       const std::string name = server.empty() ? config.DatabasePath().string() : db::MaskedServerText(server);
-      err << "orvo-cli: database error: " << name << " cannot be opened: " << failure << "\n";
-      return kExitDatabaseError;
+      return report.Failed(kExitDatabaseError, "database error",
+                           "database error: " + name + " cannot be opened: " + failure);
     }
     return o.command == Command::Users ? RunUsers(o, report) : RunDownload(o, report);
   } catch (const TLockInUse& e) {
     return report.Failed(kExitPortInUse, "in use", std::string(e.what()) + "; try again when it is done");
   } catch (const TBackupFailed& e) {
-    err << "orvo-cli: database error: " << e.what() << "\n";
-    return kExitDatabaseError;
+    return report.Failed(kExitDatabaseError, "database error", std::string("database error: ") + e.what());
   } catch (const TRecordNotStored& e) {
-    err << "orvo-cli: database error: " << e.what()
-        << "; nothing is remembered, so the next download reads them again\n";
-    return kExitDatabaseError;
+    return report.Failed(kExitDatabaseError, "database error",
+                         std::string("database error: ") + e.what() +
+                             "; nothing is remembered, so the next download reads them again");
   } catch (const db::Error& e) {
-    err << "orvo-cli: database error: " << e.what() << "\n";
-    return kExitDatabaseError;
+    return report.Failed(kExitDatabaseError, "database error", std::string("database error: ") + e.what());
   } catch (const std::exception& e) {
-    err << "orvo-cli: " << e.what() << "\n";
-    return kExitOtherFailure;
+    return report.Failed(kExitOtherFailure, "failure", e.what());
   }
 }
 

@@ -6,7 +6,7 @@ namespace orvo::cli {
 
 enum ExitCode : int {
   kExitDone = 0,
-  kExitOtherFailure = 1,  // a file could not be read or written (exchange file, protocol log)
+  kExitOtherFailure = 1,  // a file could not be read or written (settings file, exchange file, protocol log)
   kExitBadArguments = 2,
   kExitNoRecord = 3,      // the lock holds no record in the range asked for
   kExitNoLink = 4,        // the port cannot be opened, the lock does not answer or stopped answering

@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "common/IniFile.h"
+#include "common/ProgramDir.h"
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/Commands.h"
 #include "tools/cli/ExitCodes.h"
+#include "tools/cli/Outcome.h"
 
 #ifndef ORVO_VERSION
 #define ORVO_VERSION "unknown"
@@ -23,12 +26,13 @@ namespace fs = std::filesystem;
 using namespace orvo::cli;
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
   CliOptions options;
   try {
-    options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    options = ParseCommandLine(args);
   } catch (const BadArguments& e) {
-    std::cerr << "orvo-cli: " << e.what() << " (orvo-cli --help lists the commands)\n";
-    return kExitBadArguments;
+    return ReportFailure(AsksForJson(args), "", kExitBadArguments, "bad arguments",
+                         std::string(e.what()) + " (orvo-cli --help lists the commands)", std::cout, std::cerr);
   }
   if (options.command == Command::Help) {
     std::cout << UsageText();
@@ -43,11 +47,19 @@ int main(int argc, char** argv) {
     std::error_code ec;
     const fs::path folder = fs::absolute(*options.folder, ec);
     if (ec || !fs::is_directory(folder, ec)) {
-      std::cerr << "orvo-cli: --folder " << *options.folder << " is not a folder\n";
-      return kExitBadArguments;
+      return ReportFailure(options.json, CommandName(options.command), kExitBadArguments, "bad arguments",
+                           "--folder " + *options.folder + " is not a folder", std::cout, std::cerr);
     }
     // Every part of the program finds its folder here, QXData included.
     ::setenv("ORVO_PROGRAM_DIR", folder.c_str(), 1);
+  }
+  // A settings file taken as empty would send the records into another
+  // database and have the next write replace every setting in it.
+  try {
+    orvo::CheckSettingsFiles(orvo::ProgramDir());
+  } catch (const orvo::SettingsFileError& e) {
+    return ReportFailure(options.json, CommandName(options.command), kExitOtherFailure, "settings unreadable",
+                         e.what(), std::cout, std::cerr);
   }
   return RunCommand(options, std::cout, std::cerr);
 }
