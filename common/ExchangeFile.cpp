@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <charconv>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -72,6 +73,14 @@ void KeepOnlyAWellFormedDeclaration(pugi::xml_document& doc) {
 
 std::filesystem::path ExchangeFilePath(std::string_view fileName) {
   return ProgramDir() / "xml" / fileName;
+}
+
+std::optional<std::int64_t> ParseExchangeInteger(std::string_view text) {
+  std::int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || stop != end) return std::nullopt;
+  return value;
 }
 
 void WriteExchangeFile(std::string_view fileName, std::span<const std::string> names,

@@ -13,7 +13,9 @@
 // them, writing the file in the encoding (and with the byte-order mark) it
 // was in.
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -29,6 +31,11 @@ class ExchangeFileError : public std::runtime_error {
 
 // The program folder's "xml" folder followed by the file name.
 std::filesystem::path ExchangeFilePath(std::string_view fileName);
+
+// A value of an exchange file as an integer: decimal digits with an
+// optional sign and nothing around them, as QXData writes them; none for
+// anything else.
+std::optional<std::int64_t> ParseExchangeInteger(std::string_view text);
 
 // Replaces every child of the document element with values.size() new
 // children. A missing file is skipped without an error (the reader then

@@ -24,6 +24,9 @@ struct TRecordDownloadProgress {
 };
 using TRecordProgressProc = std::function<void(const TRecordDownloadProgress&)>;
 
+// The upper record number of a download of "all records".
+inline constexpr std::int32_t kAllRecordsUpper = 500000;
+
 struct TRecordDownloadResult {
   // The outcome: 0 when records were stored (whatever status ended the
   // blocks), except 8 when the lock fell silent, which the operator must not

@@ -37,6 +37,15 @@ std::string BackupAllStatement(const std::string& station) {
          kBackupKeyRecordNo + ",n on conflict do nothing";
 }
 
+void KeepWhatWasStored(db::Transaction& transaction) noexcept {
+  try {
+    transaction.Commit();
+  } catch (...) {
+    // The engine ended the transaction itself; the error under way tells
+    // the caller what went wrong.
+  }
+}
+
 namespace {
 // Characters 2 and 3 (counted from 1) of a decimal text, as far as it has them.
 std::string SecondAndThird(int n) { return std::to_string(n).substr(1, 2); }

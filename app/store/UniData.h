@@ -92,6 +92,10 @@ std::string BackupRecordStatement(const std::string& values, const std::string& 
 // working table once (the first stored), when the engine can do that
 // safely in one statement (a server); empty when the records go one by one.
 std::string BackupAllStatement(const std::string& station);
+// Commits what a transaction holds when an error ends a block early, so
+// that the rows stored before the error stay; the error itself goes on.
+void KeepWhatWasStored(db::Transaction& transaction) noexcept;
+
 // The fourth part of the server's backup key: the record number for a record
 // with an invalid time, the same constant for every other.
 inline constexpr const char* kBackupKeyRecordNo =

@@ -28,15 +28,6 @@ constexpr std::int64_t kLargestRecordNo = 0xFFFFFF;
 // A record number asked for travels in 22 bits.
 constexpr std::int64_t kLargestLockRecordNo = 0x3FFFFF;
 
-// A decimal integer with nothing around it, as QXData writes them.
-std::optional<std::int64_t> ParseInteger(std::string_view text) {
-  std::int64_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || stop != end) return std::nullopt;
-  return value;
-}
-
 [[noreturn]] void BadValue(const char* what, std::string_view text, std::size_t record) {
   throw std::runtime_error(std::string(kExchangeFile) + ": record " + std::to_string(record + 1) +
                            " has the " + what + " \"" + std::string(text) +
@@ -51,30 +42,19 @@ QDateTime WallClock(const CivilDateTime& t) {
 // open type keep their low 16 and 8 bits, as the lock's fields are that wide.
 TRecord RecordFromValues(const std::string* v, std::size_t k) {
   TRecord r;
-  const auto recordNo = ParseInteger(v[0]);
+  const auto recordNo = ParseExchangeInteger(v[0]);
   if (!recordNo || *recordNo < 0 || *recordNo > kLargestRecordNo) BadValue("record number", v[0], k);
-  const auto userId = ParseInteger(v[1]);
+  const auto userId = ParseExchangeInteger(v[1]);
   if (!userId) BadValue("user id", v[1], k);
   const auto time = ParseRecTime(v[2]);
   if (!time) BadValue("time", v[2], k);
-  const auto openType = ParseInteger(v[3]);
+  const auto openType = ParseExchangeInteger(v[3]);
   if (!openType) BadValue("open type", v[3], k);
   r.recordNo = static_cast<std::int32_t>(*recordNo);
   r.userId = static_cast<std::uint16_t>(*userId);
   r.opTime = WallClock(*time);
   r.openType = static_cast<std::uint8_t>(*openType);
   return r;
-}
-
-// Commits what a transaction holds when an error ends the work early, so
-// that the rows stored before the error stay; the error itself goes on.
-void KeepWhatWasStored(db::Transaction& transaction) noexcept {
-  try {
-    transaction.Commit();
-  } catch (...) {
-    // The engine ended the transaction itself; the error under way tells
-    // the caller what went wrong.
-  }
 }
 
 std::string Values(const TRecord& r) {
@@ -293,7 +273,7 @@ DeviceStatus CheckUndownloadedRecords(bool& undownloaded) {
   undownloaded = true;
   TLinkSession link;
   if (!link.Connected()) return kStatusConnectionFailed;
-  const auto remembered = ParseInteger(ConfigFile->ReadLastRecord(link.Link().machineId));
+  const auto remembered = ParseExchangeInteger(ConfigFile->ReadLastRecord(link.Link().machineId));
   // A number beyond the lock's record numbers would wrap to 0 in the frame.
   const std::int64_t first = std::clamp<std::int64_t>(remembered.value_or(0), 0, kLargestLockRecordNo);
 

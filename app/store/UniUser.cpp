@@ -24,10 +24,8 @@ constexpr std::uint16_t kSecondBlock = 50;
 // A decimal integer with nothing around it, as the library writes them, in
 // the range of the lock's field.
 std::optional<std::int64_t> ParseInteger(std::string_view text, std::int64_t largest) {
-  std::int64_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || stop != end || value < 0 || value > largest) return std::nullopt;
+  const auto value = ParseExchangeInteger(text);
+  if (!value || *value < 0 || *value > largest) return std::nullopt;
   return value;
 }
 
@@ -38,17 +36,6 @@ std::int64_t ValueOf(const std::string& text, std::int64_t largest, const char* 
                              what + " \"" + text + "\", which is not valid");
   }
   return *value;
-}
-
-// Commits what a transaction holds when an error ends a block early, so
-// that the users synchronised before the error stay; the error goes on.
-void KeepWhatWasStored(db::Transaction& transaction) noexcept {
-  try {
-    transaction.Commit();
-  } catch (...) {
-    // The engine ended the transaction itself; the error under way says
-    // what went wrong.
-  }
 }
 
 std::string Number(std::int64_t n) { return std::to_string(n); }

@@ -20,7 +20,6 @@ namespace orvo {
 namespace {
 
 constexpr int kPanelWidths[3] = {200, 200, 100};
-constexpr std::int32_t kAllRecordsUpper = 500000;
 constexpr const char* kTemplate = "lockrecord.fr3";
 // After the lock's records are erased, the lock is given this long before
 // anything else may reach it.

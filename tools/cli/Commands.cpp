@@ -20,6 +20,7 @@
 #include "common/IniFile.h"
 #include "common/ProgramDir.h"
 #include "db/Database.h"
+#include "hcomm/PortSettings.h"
 #include "tools/cli/ExitCodes.h"
 #include "tools/cli/Json.h"
 #include "tools/cli/Outcome.h"
@@ -27,16 +28,11 @@
 namespace orvo::cli {
 namespace {
 
-// The Lock Record window's "all records".
-constexpr std::int32_t kAllRecordsUpper = 500000;
 // The largest record number the lock's frames carry: the end of an open range.
 constexpr std::int32_t kLastRecordNo = 4194303;
 
-// The device a port number opens, as the serial library finds it.
-std::string PortDevice(std::uint8_t port) {
-  const std::string device = IniFile(ProgramDir() / "HComm.ini").ReadString("ports", std::to_string(port), "");
-  return device.empty() ? "/dev/ttyS" + std::to_string(port - 1) : device;
-}
+// The device a port number opens, by the serial library's own rule.
+std::string PortDevice(std::uint8_t port) { return hcomm::LoadPortSettings(port).device; }
 
 std::string PortName(const LinkSettings& link) {
   return "COM" + std::to_string(link.port) + " (" + PortDevice(link.port) + ")";
