@@ -274,6 +274,22 @@ void TRecord::ExtendRecordList(db::Query& list, std::int64_t& listedThrough) {
   listedThrough = last;
 }
 
+std::string TRecord::ListedBackupRows(const std::string& condition, const QString& name) {
+  const auto q = Data().NewQuery();
+  Data().OpenQuery("select max(rowid) from ORVO_BACKUPRECORD", *q);
+  std::string rows = (condition.empty() ? std::string() : condition + " and ") +
+                     "ORVO_BACKUPRECORD.rowid<=" + std::to_string(q->At(0, 0).AsInteger());
+  if (name.isEmpty()) return rows;
+  // The users by their numbers, as their names are now.
+  Data().OpenQuery("select distinct userName from ORVO_USERINFO where " +
+                       NameContains("ORVO_USERINFO.realname", name) + " and userName is not null",
+                   *q);
+  std::string numbers;
+  for (std::int64_t r = 0; r < q->RowCount(); ++r)
+    numbers += (numbers.empty() ? "" : ",") + std::to_string(q->At(r, 0).AsInteger());
+  return rows + (numbers.empty() ? " and 1=0" : " and ORVO_BACKUPRECORD.userId in (" + numbers + ")");
+}
+
 void TRecord::OpenBackupList(const std::string& condition, db::Query& query) {
   Data().OpenQuery(RecordListStatement("ORVO_BACKUPRECORD") + Where(condition) +
                        " order by ORVO_BACKUPRECORD.opTime DESC",

@@ -96,6 +96,14 @@ class TRecord {
   // erased). The condition is SQL as for OpenBackupList. Returns the number
   // of rows deleted, or -1 when the database refused (then none was).
   std::int64_t DeleteBackupList(const std::string& condition);
+  // A list shown stays what it was while the table goes on: other PCs and
+  // orvo-cli add records, users are renamed. This is the condition that
+  // finds exactly the rows OpenBackupList lists if opened now with
+  // condition and, when name is not empty, the name search
+  // (NameContains on ORVO_USERINFO.realname), also when asked later: the
+  // rows up to the last backup row there is now and, with a name, those of
+  // the users whose names hold it now. Ask for it before the list opens.
+  std::string ListedBackupRows(const std::string& condition, const QString& name);
 
   // This PC's working list in the order the rows were stored (limit 0 =
   // every row) and the backup list (newest first, condition as above),

@@ -15,6 +15,7 @@ namespace {
 constexpr const char* kTemplate = "lockrecord.fr3";
 // The question is wider than the question window's default.
 constexpr std::uint16_t kQuestionWidth = 350;
+constexpr const char* kKeptNotice = "records not listed before were kept, the list shows them now";
 
 bool HasRows(const db::Query& list) { return list.IsOpen() && list.RowCount() > 0; }
 
@@ -83,21 +84,35 @@ void TfrmLockReport::btnQueryClick() {
     condition += " and ORVO_BACKUPRECORD.userId=" + std::to_string(n);
   }
   const QString name = ui->eUserName->text();
+  TRecord r;
+  // Taken before the list opens: what Clear DB deletes is never more than
+  // the list shows.
+  listed_ = r.ListedBackupRows(condition, name);
   if (!name.isEmpty())
     condition += " and " + NameContains("ORVO_USERINFO.realname", name);
-  listed_ = condition;
-  TRecord().OpenBackupList(condition, *qryReport);
+  r.OpenBackupList(condition, *qryReport);
 }
 
 void TfrmLockReport::btnClearClick() {
   if (!HasRows(*qryReport)) return;
-  if (!AskYesNo("do you make sure to clear datas of DB?", kQuestionWidth)) return;
+  // Yes deletes for good: Enter answers No.
+  if (!AskYesNo("do you make sure to clear datas of DB?", kQuestionWidth, TDefaultAnswer::No)) return;
   // The list lets go of the table while its rows are deleted, and shows
   // afterwards what is left, also when the database refused.
   const std::string statement = qryReport->FirstLine();
   qryReport->Close();
-  Finally showLeft([this, &statement] { Data().OpenQuery(statement, *qryReport); });
-  TRecord().DeleteBackupList(listed_);
+  std::int64_t deleted = -1;
+  {
+    Finally showLeft([this, &statement] { Data().OpenQuery(statement, *qryReport); });
+    deleted = TRecord().DeleteBackupList(listed_);
+  }
+  if (deleted < 0) {
+    ShowFail();
+  } else if (HasRows(*qryReport)) {
+    // Records stored (or users renamed into the search) since the list was
+    // shown: they were not deleted, and the list shows them now.
+    ShowTip(kKeptNotice);
+  }
 }
 
 void TfrmLockReport::btnPrintClick() { RunReport(*qryReport, kTemplate, TReportOutput::Preview); }
