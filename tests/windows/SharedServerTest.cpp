@@ -15,11 +15,14 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 
 #include "app/ui/widgets/TLabeledEdit.h"
+#include "app/store/UniPeriod.h"
 #include "app/store/UniRecord.h"
 #include "app/windows/UniLockRecord.h"
 #include "app/windows/UniLockReport.h"
+#include "app/windows/UniPeriodSetting.h"
 #include "app/windows/UniUserManage.h"
 #include "app/windows/UniUserReport.h"
 #include "common/IniFile.h"
@@ -221,6 +224,68 @@ TEST_F(ServerSearchTest, ONeilAndOneOrOneEqualsOneChangeNothing) {
     EXPECT_FALSE(refused);
     EXPECT_EQ(Tables(), before);
   }
+}
+
+// Each PC marks users for a batch write of periods in its own Period
+// Setting dialog. The marks are that PC's: another PC's dialog, which
+// starts by clearing its marks, and its Set Period leave them alone, while
+// the periods listed are the site's.
+TEST(SharedServerTest, EachPcKeepsItsOwnPeriodMarks) {
+  ORVO_SKIP_WITHOUT_SERVER();
+  test::QtApp();
+  test::ServerDatabase server;
+  server.Connect()->Execute(
+      "insert into ORVO_PERIOD(userId,period1,period2,period3) values"
+      " (2,'08:00:00~12:00:00','00:00:00~00:00:00','00:00:00~00:00:00'),"
+      " (3,'08:00:00~12:00:00','00:00:00~00:00:00','00:00:00~00:00:00'),"
+      " (4,'08:00:00~12:00:00','00:00:00~00:00:00','00:00:00~00:00:00')");
+  const auto pc = [&](const std::string& station) {
+    return std::make_unique<test::LockedProgram>(
+        std::vector<std::string>{"--users", "10"},
+        "[db]\nserver=" + server.Text() + "\nstation=" + station + "\n");
+  };
+  // The right list of a Period Setting dialog after marking the rows given.
+  const auto mark = [](TfrmPeriodSetting& d, std::initializer_list<int> rows) {
+    for (const int row : rows) {
+      d.findChild<QTableView*>("DBGrid1")->selectRow(row);
+      d.findChild<QPushButton*>("btnSelect")->click();
+    }
+    Strings ids;
+    const QAbstractItemModel* m = d.findChild<QTableView*>("dbgPeriod")->model();
+    for (int r = 0; r < m->rowCount(); ++r) ids.push_back(m->index(r, 0).data().toString().toStdString());
+    return ids;
+  };
+  const auto marked = [](const std::unique_ptr<test::LockedProgram>& p) {
+    const auto q = p->data->NewQuery();
+    TPeriod().Query(TPeriod::SelectedCondition(), *q);
+    Strings ids;
+    for (std::int64_t r = 0; r < q->RowCount(); ++r) ids.push_back(q->At(r, 0).AsText());
+    return ids;
+  };
+
+  {
+    auto front = pc("front desk");
+    TfrmPeriodSetting d;
+    d.show();
+    EXPECT_EQ(mark(d, {0, 1}), (Strings{"2", "3"}));
+  }
+  {
+    auto office = pc("security office");
+    TfrmPeriodSetting d;
+    d.show();
+    EXPECT_EQ(mark(d, {2}), Strings{"4"}) << "the front desk's marks are not the office's";
+    test::NoticeLog notices;
+    d.findChild<QPushButton*>("btnSetting")->click();
+    EXPECT_EQ(notices.Messages().size(), 1);
+    EXPECT_EQ(marked(office), Strings{"4"});
+  }
+  auto front = pc("front desk");
+  EXPECT_EQ(marked(front), (Strings{"2", "3"})) << "the office's dialog and Set Period left them";
+  TPeriod p;
+  p.userId = 2;
+  p.Unselect();
+  EXPECT_EQ(marked(front), Strings{"3"});
+  EXPECT_EQ(Number(*server.Connect(), "select count(*) from ORVO_PERIODMARK where station='security office'"), 1);
 }
 
 }  // namespace
