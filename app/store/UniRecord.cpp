@@ -238,13 +238,14 @@ void TRecord::DeleteBackupRecords(const std::string& condition) {
 // The listed rows are found as the list finds them, by the same condition
 // over the same tables, and deleted by their row ids within the same
 // statement: no list of numbers is built, whatever its length.
-std::int64_t TRecord::DeleteBackupList(const std::string& condition) {
+std::int64_t TRecord::DeleteBackupList(const std::string& condition, std::int64_t most) {
   db::Connection& connection = Data().ADOConn();
   try {
     db::Transaction transaction(connection);
     const std::int64_t deleted = connection.ExecuteOne(
         "delete from ORVO_BACKUPRECORD where rowid in (select ORVO_BACKUPRECORD.rowid" +
         RecordListSource("ORVO_BACKUPRECORD") + Where(condition) + ")");
+    if (most >= 0 && deleted > most) return kMoreThanListed;  // rolled back
     transaction.Commit();
     return deleted;
   } catch (const db::Error&) {

@@ -43,6 +43,12 @@ class TfrmLockReport : public TForm<QWidget> {
   std::unique_ptr<Ui::TfrmLockReport> ui;
   std::unique_ptr<db::Query> qryReport;
   QueryTableModel* dsRecord = nullptr;
+  // Opens the list of the last query again, noting its rows.
+  void OpenList();
+
+  // The last query: its condition without the name, and the name.
+  std::string condition_;
+  QString name_;
   // The rows of the list shown (TRecord::ListedBackupRows): Clear DB
   // deletes those and no row stored or renamed into the search since.
   std::string listed_;

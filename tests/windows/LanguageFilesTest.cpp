@@ -157,7 +157,7 @@ void PeriodSettingTexts() {
 }
 
 // The Lock Report window with a list, its Clear DB question, and the
-// notice of a record stored after the list was shown.
+// notices of records stored after the list was shown.
 void LockReportTexts() {
   Data().ExecuteSQL("insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType) "
                     "values(1,1,datetime('now','localtime','-1 hour'),1)");
@@ -167,6 +167,10 @@ void LockReportTexts() {
   w.findChild<QPushButton*>("btnQuery")->click();
   Data().ExecuteSQL("insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType) "
                     "values(2,1,datetime('now','localtime','-30 minutes'),1)");
+  w.findChild<QPushButton*>("btnClear")->click();
+  // One stored late under the list's rows, as on a server: nothing goes.
+  Data().ExecuteSQL("insert into ORVO_BACKUPRECORD(rowid,recordNo,userId,opTime,openType) "
+                    "values(0,3,1,datetime('now','localtime','-20 minutes'),1)");
   w.findChild<QPushButton*>("btnClear")->click();
 }
 
