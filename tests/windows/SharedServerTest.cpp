@@ -226,6 +226,36 @@ TEST_F(ServerSearchTest, ONeilAndOneOrOneEqualsOneChangeNothing) {
   }
 }
 
+// The front desk's Lock Report is on screen while the security office's
+// download backs up a new record of the same day: Clear DB at the front
+// desk takes what its list showed and keeps the office's record.
+TEST(SharedServerTest, ClearDbKeepsTheRecordAnotherPcStoredSinceTheList) {
+  ORVO_SKIP_WITHOUT_SERVER();
+  test::QtApp();
+  test::ServerDatabase server;
+  test::LockedProgram front({"--records", "1"}, "[db]\nserver=" + server.Text() + "\nstation=front desk\n");
+  const auto backup = [](db::Connection& c, int recordNo, int minutesAgo) {
+    c.ExecuteOne("insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType) values(" +
+                 std::to_string(recordNo) + ",5," +
+                 SQLDateTime(QDateTime::currentDateTime().addSecs(-60 * minutesAgo)) + ",1)");
+  };
+  backup(front.data->ADOConn(), 1, 60);
+  backup(front.data->ADOConn(), 2, 50);
+  TfrmLockReport w;
+  w.show();
+  w.findChild<QPushButton*>("btnQuery")->click();
+  ASSERT_EQ(w.ReportQuery().RowCount(), 2);
+
+  backup(*server.Connect(), 3, 40);  // the office's connection
+  test::NoticeLog notices(true);
+  w.findChild<QPushButton*>("btnClear")->click();
+  EXPECT_EQ(notices.Messages(), (QStringList{"?do you make sure to clear datas of DB?",
+                                             "records not listed before were kept, the list shows them now"}));
+  EXPECT_EQ(Number(*server.Connect(), "select count(*) from ORVO_BACKUPRECORD where recordNo=3"), 1);
+  EXPECT_EQ(Number(*server.Connect(), "select count(*) from ORVO_BACKUPRECORD"), 1);
+  EXPECT_EQ(w.ReportQuery().RowCount(), 1);
+}
+
 // Each PC marks users for a batch write of periods in its own Period
 // Setting dialog. The marks are that PC's: another PC's dialog, which
 // starts by clearing its marks, and its Set Period leave them alone, while
