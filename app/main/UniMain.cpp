@@ -216,7 +216,7 @@ bool TfrmMain::MayOpenChild(const QString& name) {
 }
 
 // A child is open but none is active (every child deactivated, or the main
-// window away from the front): the child there is still counts. The window
+// window away from the front): the children there still count. The window
 // asked for, when open, comes to the front; any other closes first, and
 // the new one opens only when all have closed.
 bool TfrmMain::MayOpenBesideInactive(const QString& name) {
