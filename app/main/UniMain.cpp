@@ -215,10 +215,9 @@ bool TfrmMain::MayOpenChild(const QString& name) {
   return active->close();
 }
 
-// A child is open but none is active (every child deactivated, or the main
-// window away from the front): the children there still count. The window
-// asked for, when open, comes to the front; any other closes first, and
-// the new one opens only when all have closed.
+// Children are open but none is active (all were deactivated): they still
+// count. The window asked for, when open, comes to the front; any other
+// closes first, and the new one opens only when all have closed.
 bool TfrmMain::MayOpenBesideInactive(const QString& name) {
   const QList<QMdiSubWindow*> children = ui->mdiArea->subWindowList();
   for (QMdiSubWindow* child : children) {
