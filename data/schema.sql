@@ -56,9 +56,19 @@ create table ORVO_PERIOD (
   period1  TEXT,                  -- 'HH:mm:ss~HH:mm:ss'
   period2  TEXT,
   period3  TEXT,
-  selected BOOLEAN not null default 0  -- marked for a batch write to the lock
+  selected BOOLEAN not null default 0  -- the marks of older versions, now in ORVO_PERIODMARK
 );
 create index ORVO_PERIOD_userId on ORVO_PERIOD(userId);
+
+-- The users each PC has marked for a batch write of periods, by station
+-- (as the working records are): one PC's marks never touch another's,
+-- while the periods themselves are the site's. ORVO_PERIOD.selected held
+-- the marks before and is no longer used.
+create table ORVO_PERIODMARK (
+  station  TEXT not null default '',
+  userId   INTEGER not null           -- ORVO_PERIOD.userId
+);
+create unique index ORVO_PERIODMARK_station on ORVO_PERIODMARK(station, userId);
 
 -- Lookup tables. Every name exists in Chinese and in English; a list takes
 -- the column of the current language and names it alike in both.

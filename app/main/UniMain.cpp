@@ -210,9 +210,25 @@ bool TfrmMain::MayOpenChild(const QString& name) {
   if (AnyFormBusy()) return false;
   if (ui->mdiArea->subWindowList().isEmpty()) return true;
   QMdiSubWindow* active = ui->mdiArea->currentSubWindow();
-  if (!active) return true;
+  if (!active) return MayOpenBesideInactive(name);
   if (active->widget() && active->widget()->objectName() == name) return false;
   return active->close();
+}
+
+// Children are open but none is active (all were deactivated): they still
+// count. The window asked for, when open, comes to the front; any other
+// closes first, and the new one opens only when all have closed.
+bool TfrmMain::MayOpenBesideInactive(const QString& name) {
+  const QList<QMdiSubWindow*> children = ui->mdiArea->subWindowList();
+  for (QMdiSubWindow* child : children) {
+    if (child->widget() && child->widget()->objectName() == name) {
+      ui->mdiArea->setActiveSubWindow(child);
+      return false;
+    }
+  }
+  bool allClosed = true;
+  for (QMdiSubWindow* child : children) allClosed = child->close() && allClosed;
+  return allClosed;
 }
 
 template <class Window, class HandOver>

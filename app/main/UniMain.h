@@ -39,6 +39,8 @@ class TfrmMain : public TForm<QMainWindow> {
   void ApplyLockType(std::uint16_t code);
   // The child-window rule: false when the window of this name is the active
   // child already; otherwise the active child closes and the result is true.
+  // With children open and none active, the window of this name comes to
+  // the front (false), or every child closes (true once all have).
   bool MayOpenChild(const QString& name);
   // Starts a new instance of the program and closes this one.
   void ReStartSys();
@@ -81,6 +83,7 @@ class TfrmMain : public TForm<QMainWindow> {
   // the front and names it in pFormName.
   template <class Window, class HandOver>
   void OpenChildWindow(const QString& name, HandOver handOver);
+  bool MayOpenBesideInactive(const QString& name);
 
   void SetDeviceButtonsEnabled(bool enabled);
   void FitLinkStatusPanel();

@@ -51,6 +51,32 @@ void UpgradeBackupKey(db::Connection& connection) {
                                     "openType, ") + kBackupKeyRecordNo + ")");
   transaction.Commit();
 }
+
+// A database made before each PC kept its own period marks has them in
+// ORVO_PERIOD.selected, one set for the site: it gets the table of marks by
+// station, and the marks it holds become this PC's.
+void AddPeriodMarks(db::Connection& connection, const std::string& station) {
+  {
+    db::Query tables(connection);
+    tables.SetSql(connection.Dialect() == db::SqlDialect::PostgreSQL
+                      ? "select 1 where to_regclass('orvo_periodmark') is not null"
+                      : "select 1 from sqlite_master where type='table' and name='ORVO_PERIODMARK'");
+    tables.Open();
+    if (tables.HasRows()) return;
+  }
+  const std::string mine = db::QuoteText(station);
+  db::Transaction transaction(connection);
+  // Another PC may be making it at the same moment.
+  connection.ExecuteOne("create table if not exists ORVO_PERIODMARK (station text not null default '', "
+                        "userId integer not null)");
+  connection.ExecuteOne(
+      "create unique index if not exists ORVO_PERIODMARK_station on ORVO_PERIODMARK(station, userId)");
+  connection.ExecuteOne("insert into ORVO_PERIODMARK(station,userId) select distinct " + mine +
+                        ",userId from ORVO_PERIOD where selected=1 and userId is not null and not exists "
+                        "(select 1 from ORVO_PERIODMARK where station=" + mine +
+                        " and ORVO_PERIODMARK.userId=ORVO_PERIOD.userId)");
+  transaction.Commit();
+}
 }  // namespace
 
 TData::TData(std::unique_ptr<db::Connection> conn, std::string station)
@@ -84,6 +110,7 @@ std::unique_ptr<TData> TData::Create(std::string* failure) {
     if (!onServer) data->ADOConn().Execute("PRAGMA cache_size=-16384");
     AddStationColumn(data->ADOConn(), data->Station());
     UpgradeBackupKey(data->ADOConn());
+    AddPeriodMarks(data->ADOConn(), data->Station());
   } catch (const SettingsFileError&) {
     // No database failure: Orvo.ini itself cannot be read.
     ConfigFile.reset();

@@ -41,15 +41,30 @@ void TPeriod::Insert() {
                     "," + QuoteText(period1) + "," + QuoteText(period2) + "," + QuoteText(period3) + ")");
 }
 
+namespace {
+// This PC's marks.
+std::string OwnMarks() { return "ORVO_PERIODMARK.station=" + QuoteText(Data().Station()); }
+}  // namespace
+
+std::string TPeriod::SelectedCondition() {
+  return "ORVO_PERIOD.userId in (select ORVO_PERIODMARK.userId from ORVO_PERIODMARK where " + OwnMarks() + ")";
+}
+
+// A user is marked once, and only while the list holds periods of the user.
 void TPeriod::Select() {
-  Data().ExecuteSQL("Update ORVO_PERIOD set selected=1 where userId=" + std::to_string(userId));
+  const std::string id = std::to_string(userId);
+  Data().ExecuteSQL("insert into ORVO_PERIODMARK(station,userId) select " + QuoteText(Data().Station()) + "," +
+                    id + " from ORVO_PERIOD where ORVO_PERIOD.userId=" + id +
+                    " and not exists (select 1 from ORVO_PERIODMARK where " + OwnMarks() +
+                    " and ORVO_PERIODMARK.userId=" + id + ") limit 1");
 }
 
 void TPeriod::Unselect() {
-  Data().ExecuteSQL("Update ORVO_PERIOD set selected=0 where userId=" + std::to_string(userId));
+  Data().ExecuteSQL("delete from ORVO_PERIODMARK where " + OwnMarks() +
+                    " and ORVO_PERIODMARK.userId=" + std::to_string(userId));
 }
 
-void TPeriod::UnselectAll() { Data().ExecuteSQL("Update ORVO_PERIOD set selected=0"); }
+void TPeriod::UnselectAll() { Data().ExecuteSQL("delete from ORVO_PERIODMARK where " + OwnMarks()); }
 
 void TPeriod::Query(const std::string& condition, db::Query& target) {
   std::string sql =

@@ -2,7 +2,7 @@
 // The period store. A lock keeps three daily periods for each user, and one
 // set for the lock as a whole (user id 0). The store reads the periods of a
 // range of user ids from the lock into ORVO_PERIOD, lists that table with
-// the users' names, keeps a mark per row for a batch write, and writes one
+// the users' names, keeps each PC's marks for a batch write, and writes one
 // set of three periods to the lock for one user id. Writing does not change
 // the table: it shows what the lock held at the last download.
 //
@@ -35,18 +35,20 @@ using TPeriodProgressProc = std::function<bool(const TPeriodDownloadProgress&)>;
 
 class TPeriod {
  public:
-  // The condition that lists the rows marked for a batch write.
-  static constexpr const char* kSelectedCondition = "ORVO_PERIOD.selected=1";
+  // The condition that lists the rows this PC marked for a batch write.
+  static std::string SelectedCondition();
 
   std::uint16_t userId = 0;  // 0 addresses the lock as a whole
   std::string period1;
   std::string period2;
   std::string period3;
 
-  // The object's row into ORVO_PERIOD (the mark keeps the table's default).
-  // A database failure goes unreported, as do those of the marks below.
+  // The object's row into ORVO_PERIOD. A database failure goes
+  // unreported, as do those of the marks below.
   void Insert();
   // Marks, or unmarks, the rows of userId; UnselectAll unmarks every row.
+  // The marks are this PC's (its station, TData::Station()): PCs sharing a
+  // database server each keep their own, while the periods are the site's.
   void Select();
   void Unselect();
   void UnselectAll();
@@ -54,8 +56,9 @@ class TPeriod {
   // Lists ORVO_PERIOD with the users' names in target, ordered by user id:
   // columns userid, realname, usersex, period1, period2, period3; a row whose
   // user the user table lacks has an empty name and sex. The condition is
-  // SQL the caller built from integers only (kSelectedCondition), or empty
-  // for every row. Database errors reach the caller.
+  // SQL the caller built from integers and quoted texts only
+  // (SelectedCondition()), or empty for every row. Database errors reach
+  // the caller.
   void Query(const std::string& condition, db::Query& target);
 
   // Reads the periods of the ids first to last, ascending, each once, over

@@ -227,13 +227,14 @@ void TRecord::DeleteBackupRecords(const std::string& condition) {
 // The listed rows are found as the list finds them, by the same condition
 // over the same tables, and deleted by their row ids within the same
 // statement: no list of numbers is built, whatever its length.
-std::int64_t TRecord::DeleteBackupList(const std::string& condition) {
+std::int64_t TRecord::DeleteBackupList(const std::string& condition, std::int64_t most) {
   db::Connection& connection = Data().ADOConn();
   try {
     db::Transaction transaction(connection);
     const std::int64_t deleted = connection.ExecuteOne(
         "delete from ORVO_BACKUPRECORD where rowid in (select ORVO_BACKUPRECORD.rowid" +
         RecordListSource("ORVO_BACKUPRECORD") + Where(condition) + ")");
+    if (most >= 0 && deleted > most) return kMoreThanListed;  // rolled back
     transaction.Commit();
     return deleted;
   } catch (const db::Error&) {
@@ -261,6 +262,22 @@ void TRecord::ExtendRecordList(db::Query& list, std::int64_t& listedThrough) {
                     " order by ORVO_RECORD.rowid");
   }
   listedThrough = last;
+}
+
+std::string TRecord::ListedBackupRows(const std::string& condition, const QString& name) {
+  const auto q = Data().NewQuery();
+  Data().OpenQuery("select max(rowid) from ORVO_BACKUPRECORD", *q);
+  std::string rows = (condition.empty() ? std::string() : condition + " and ") +
+                     "ORVO_BACKUPRECORD.rowid<=" + std::to_string(q->At(0, 0).AsInteger());
+  if (name.isEmpty()) return rows;
+  // The users by their numbers, as their names are now.
+  Data().OpenQuery("select distinct userName from ORVO_USERINFO where " +
+                       NameContains("ORVO_USERINFO.realname", name) + " and userName is not null",
+                   *q);
+  std::string numbers;
+  for (std::int64_t r = 0; r < q->RowCount(); ++r)
+    numbers += (numbers.empty() ? "" : ",") + std::to_string(q->At(r, 0).AsInteger());
+  return rows + (numbers.empty() ? " and 1=0" : " and ORVO_BACKUPRECORD.userId in (" + numbers + ")");
 }
 
 void TRecord::OpenBackupList(const std::string& condition, db::Query& query) {

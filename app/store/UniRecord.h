@@ -98,8 +98,22 @@ class TRecord {
   // outside the list stays even when it shares a record number with a
   // listed one (the lock numbers its records from 1 again after they are
   // erased). The condition is SQL as for OpenBackupList. Returns the number
-  // of rows deleted, or -1 when the database refused (then none was).
-  std::int64_t DeleteBackupList(const std::string& condition);
+  // of rows deleted, or -1 when the database refused (then none was). With
+  // most at 0 or above, more rows than most meeting the condition delete
+  // none and give kMoreThanListed.
+  static constexpr std::int64_t kMoreThanListed = -2;
+  std::int64_t DeleteBackupList(const std::string& condition, std::int64_t most = -1);
+  // A list shown stays what it was while the table goes on: other PCs and
+  // orvo-cli add records, users are renamed. This is the condition that
+  // finds exactly the rows OpenBackupList lists if opened now with
+  // condition and, when name is not empty, the name search
+  // (NameContains on ORVO_USERINFO.realname), also when asked later: the
+  // rows up to the last backup row there is now and, with a name, those of
+  // the users whose names hold it now. Ask for it before the list opens.
+  // On a server a record whose transaction began before and ended after
+  // may still come under that last row: deleting with most = the rows
+  // listed refuses then.
+  std::string ListedBackupRows(const std::string& condition, const QString& name);
 
   // This PC's working list in the order the rows were stored (limit 0 =
   // every row) and the backup list (newest first, condition as above),

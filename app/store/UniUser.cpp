@@ -76,24 +76,43 @@ void TUser::LoadUser() {
   userType = static_cast<std::uint8_t>(q->Field("userType").AsInteger());
 }
 
+namespace {
+
+// The row number a new row takes: the largest plus 1.
+std::uint16_t NextRowNumber() {
+  const auto q = Data().NewQuery();
+  Data().OpenQuery("select Max(userId) from ORVO_USERINFO", *q);
+  // An empty table's maximum is null, which counts as 0.
+  return q->RowCount() == 0 ? 1 : static_cast<std::uint16_t>(q->At(0, 0).AsInteger() + 1);
+}
+
+std::string InsertStatement(const TUser& u) {
+  return "insert into ORVO_USERINFO(userid,userName,realName,userSex,psd,fingerMark,thetime,userType,limited) "
+         "values(" +
+         Number(u.userId) + "," + Number(u.userName) + "," + Quoted(u.realName) + "," + Quoted(u.userSex) + "," +
+         Number(u.psd) + "," + Quoted(u.fingerMark) + "," + (u.thetime ? "1" : "0") + "," + Number(u.userType) +
+         "," + Number(u.limited) + ")";
+}
+
+}  // namespace
+
 std::uint16_t TUser::InsertUser() {
   if (UserExists()) {
     LoadUser();
     return userName;
   }
-  {
-    const auto q = Data().NewQuery();
-    Data().OpenQuery("select Max(userId) from ORVO_USERINFO", *q);
-    // An empty table's maximum is null, which counts as 0.
-    userId = q->RowCount() == 0 ? 1 : static_cast<std::uint16_t>(q->At(0, 0).AsInteger() + 1);
-  }
-  Data().ExecuteSQL(
-      "insert into ORVO_USERINFO(userid,userName,realName,userSex,psd,fingerMark,thetime,userType,limited) "
-      "values(" +
-      Number(userId) + "," + Number(userName) + "," + Quoted(realName) + "," + Quoted(userSex) + "," +
-      Number(psd) + "," + Quoted(fingerMark) + "," + (thetime ? "1" : "0") + "," + Number(userType) + "," +
-      Number(limited) + ")");
+  userId = NextRowNumber();
+  Data().ExecuteSQL(InsertStatement(*this));
   return userId;
+}
+
+void TUser::AddUser() {
+  db::Connection& connection = Data().ADOConn();
+  db::Transaction transaction(connection);
+  userId = NextRowNumber();
+  thetime = true;
+  connection.ExecuteOne(InsertStatement(*this));
+  transaction.Commit();
 }
 
 std::uint16_t TUser::AddUnnamedUser() {
@@ -117,9 +136,9 @@ void TUser::SyncUser() {
 }
 
 bool TUser::UpdateUser() {
-  return Data().ExecuteSQL("update ORVO_USERINFO set realName=" + Quoted(realName) + ",userSex=" +
-                           Quoted(userSex) + ",userType=" + Number(userType) + ",limited=" + Number(limited) +
-                           " where userName=" + Number(userName));
+  return Data().ADOConn().ExecuteOne("update ORVO_USERINFO set realName=" + Quoted(realName) + ",userSex=" +
+                                     Quoted(userSex) + ",userType=" + Number(userType) +
+                                     ",limited=" + Number(limited) + " where userName=" + Number(userName)) > 0;
 }
 
 std::uint16_t TUser::NextUserNumber() {

@@ -72,7 +72,13 @@ class TUser {
   // Marks userName present with the lock's type and limit code (name and
   // sex stay), or adds it unnamed.
   void SyncUser();
-  // Writes name, sex, type and limit code to userName's row.
+  // A user the operator entered, as a new row (the next row number) marked
+  // present with the object's type and limit code. Throws db::Error with
+  // the database's reason when it refuses; nothing is stored then.
+  void AddUser();
+  // Writes name, sex, type and limit code to userName's row. False when no
+  // row holds userName (another PC deleted it meanwhile); throws db::Error
+  // with the database's reason when it refuses.
   bool UpdateUser();
   // The largest user number plus 1 (1 in an empty table), 16 bits.
   std::uint16_t NextUserNumber();

@@ -38,10 +38,11 @@ TUserDownloadResult DownloadUsers(std::uint16_t limit, const TUserProgressProc& 
     if (last) break;
   }
 
-  if (d.stored == 0)
-    d.status = status;
-  else
-    d.status = status == kStatusTimeout ? kStatusTimeout : kStatusSuccess;
+  // After users, the lock's own ends of its list (no record, an id not in
+  // use) and a block without users are a success; any other status means
+  // users may be missing and is the outcome.
+  const bool listEnded = status == kStatusSuccess || status == kStatusNoRecord || status == kStatusIdNotUsed;
+  d.status = d.stored > 0 && listEnded ? kStatusSuccess : status;
   return d;
 }
 

@@ -20,10 +20,11 @@ struct TUserDownloadProgress {
 using TUserProgressProc = std::function<void(const TUserDownloadProgress&)>;
 
 struct TUserDownloadResult {
-  // The outcome: 0 when users were stored (whatever status ended the
-  // blocks), except 8 when the lock fell silent, as the list may then lack
-  // users; 0 as well when the lock answered success without a user; 2 when
-  // the link did not open; otherwise the lock's status.
+  // The outcome: 0 when users were stored and the lock's list ended (a
+  // block without users, or the lock answered 10 or 11); 0 as well when the
+  // lock answered success without a user; 2 when the link did not open;
+  // otherwise the lock's status, also after users (the list may then lack
+  // users: a timeout, a failure).
   DeviceStatus status = kStatusSuccess;
   int stored = 0;  // users stored (and marked present)
   int blocks = 0;  // blocks read that stored users

@@ -61,6 +61,10 @@ void ShowTranslatedTip(const QString& text) {
   ShowMessageWindow(TranslateText("Tip", false), text, TranslateText("OK", false), kWidest);
 }
 
+void ShowNotStored(const QString& message, const std::exception& reason) {
+  ShowTranslatedTip(TranslateText(message, true) + ": " + QString::fromUtf8(reason.what()));
+}
+
 bool AskYesNo(const QString& message, std::uint16_t width, TDefaultAnswer defaultAnswer) {
   return AskTranslatedYesNo(TranslateText(message, true), width, defaultAnswer);
 }

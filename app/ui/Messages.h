@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 
 #include "app/store/DeviceStatus.h"
 
@@ -28,6 +29,10 @@ void ShowConnectFailNotice(const QString& reason);
 // A tip whose text the caller composed from texts it translated already
 // (with numbers between them): shown as it is, long lines wrapped.
 void ShowTranslatedTip(const QString& text);
+// A tip that something the operator asked for was not stored: message
+// (translated, first letter capitalised), then the database's reason in
+// its own words.
+void ShowNotStored(const QString& message, const std::exception& reason);
 // Which button of a question the keyboard's Enter presses at first.
 enum class TDefaultAnswer { Yes, No };
 

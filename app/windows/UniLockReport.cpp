@@ -15,6 +15,8 @@ namespace {
 constexpr const char* kTemplate = "lockrecord.fr3";
 // The question is wider than the question window's default.
 constexpr std::uint16_t kQuestionWidth = 350;
+constexpr const char* kKeptNotice = "records not listed before were kept, the list shows them now";
+constexpr const char* kChangedNotice = "the records changed since they were listed, nothing was deleted";
 
 bool HasRows(const db::Query& list) { return list.IsOpen() && list.RowCount() > 0; }
 
@@ -82,22 +84,45 @@ void TfrmLockReport::btnQueryClick() {
     }
     condition += " and ORVO_BACKUPRECORD.userId=" + std::to_string(n);
   }
-  const QString name = ui->eUserName->text();
-  if (!name.isEmpty())
-    condition += " and " + NameContains("ORVO_USERINFO.realname", name);
-  listed_ = condition;
-  TRecord().OpenBackupList(condition, *qryReport);
+  condition_ = condition;
+  name_ = ui->eUserName->text();
+  OpenList();
+}
+
+void TfrmLockReport::OpenList() {
+  TRecord r;
+  // Taken before the list opens: what Clear DB deletes is never more than
+  // the list shows.
+  listed_ = r.ListedBackupRows(condition_, name_);
+  std::string condition = condition_;
+  if (!name_.isEmpty()) condition += " and " + NameContains("ORVO_USERINFO.realname", name_);
+  r.OpenBackupList(condition, *qryReport);
 }
 
 void TfrmLockReport::btnClearClick() {
   if (!HasRows(*qryReport)) return;
-  if (!AskYesNo("do you make sure to clear datas of DB?", kQuestionWidth)) return;
+  // Yes deletes for good: Enter answers No.
+  if (!AskYesNo("do you make sure to clear datas of DB?", kQuestionWidth, TDefaultAnswer::No)) return;
   // The list lets go of the table while its rows are deleted, and shows
   // afterwards what is left, also when the database refused.
-  const std::string statement = qryReport->FirstLine();
+  const std::int64_t listed = qryReport->RowCount();
   qryReport->Close();
-  Finally showLeft([this, &statement] { Data().OpenQuery(statement, *qryReport); });
-  TRecord().DeleteBackupList(listed_);
+  std::int64_t deleted = -1;
+  {
+    Finally showLeft([this] { OpenList(); });
+    deleted = TRecord().DeleteBackupList(listed_, listed);
+  }
+  if (deleted == TRecord::kMoreThanListed) {
+    // A record came in under the list's rows after it was shown (a server
+    // stored it late): nothing was deleted.
+    ShowTip(kChangedNotice);
+  } else if (deleted < 0) {
+    ShowFail();
+  } else if (HasRows(*qryReport)) {
+    // Records stored (or users renamed into the search) since the list was
+    // shown: they were not deleted, and the list shows them now.
+    ShowTip(kKeptNotice);
+  }
 }
 
 void TfrmLockReport::btnPrintClick() { RunReport(*qryReport, kTemplate, TReportOutput::Preview); }

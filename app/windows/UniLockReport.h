@@ -43,7 +43,14 @@ class TfrmLockReport : public TForm<QWidget> {
   std::unique_ptr<Ui::TfrmLockReport> ui;
   std::unique_ptr<db::Query> qryReport;
   QueryTableModel* dsRecord = nullptr;
-  // The condition of the list shown: Clear DB deletes what it lists.
+  // Opens the list of the last query again, noting its rows.
+  void OpenList();
+
+  // The last query: its condition without the name, and the name.
+  std::string condition_;
+  QString name_;
+  // The rows of the list shown (TRecord::ListedBackupRows): Clear DB
+  // deletes those and no row stored or renamed into the search since.
   std::string listed_;
 };
 

@@ -110,7 +110,7 @@ void TfrmPeriodSetting::DataSource2DataChange() {
   ui->btnSetting->setEnabled(marked);
 }
 
-void TfrmPeriodSetting::ListSelected() { TPeriod().Query(TPeriod::kSelectedCondition, *qrySelected); }
+void TfrmPeriodSetting::ListSelected() { TPeriod().Query(TPeriod::SelectedCondition(), *qrySelected); }
 
 void TfrmPeriodSetting::btnSelectClick() {
   if (!HasRows(*qryPeriod) || qryPeriod->CurrentRow() < 0) return;

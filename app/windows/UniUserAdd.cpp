@@ -74,10 +74,14 @@ void TfrmUserAdd::btnSaveClick() {
     ShowTip("User Exists");  // the dialog stays open for a correction
     return;
   }
-  // Stored with limit code 0 and then marked present, as a user of the
-  // lock would be.
-  u.userId = u.InsertUser();
-  u.SyncUser();
+  // Stored with limit code 0 and marked present, as a user of the lock
+  // would be. A refusal keeps the dialog open with the database's reason.
+  try {
+    u.AddUser();
+  } catch (const db::Error& e) {
+    ShowNotStored("the user was not saved", e);
+    return;
+  }
   accept();
 }
 

@@ -50,7 +50,16 @@ void TfrmUserEdit::btnSaveClick() {
   u.limited = Limited;
   u.realName = ui->eRealName->text();
   u.userSex = ui->cbbSex->currentText();
-  u.UpdateUser();
+  // Nothing changed: the dialog stays open and says why.
+  try {
+    if (!u.UpdateUser()) {
+      ShowTip("No user");  // another PC deleted the user meanwhile
+      return;
+    }
+  } catch (const db::Error& e) {
+    ShowNotStored("the user was not saved", e);
+    return;
+  }
   accept();
 }
 

@@ -22,6 +22,8 @@ constexpr const char* kTemplate = "userinfo.fr3";
 constexpr const char* kPresentUsers = "ORVO_USERINFO.thetime=1";
 // The delete question is wider than the question window's default.
 constexpr std::uint16_t kQuestionWidth = 350;
+// Clear DB asks in the question window's default width.
+constexpr std::uint16_t kClearQuestionWidth = 200;
 
 // The user of the list's current row, as the handlers hand it on. The type
 // is the row's own code: the list shows a type only when the type table
@@ -142,14 +144,13 @@ void TfrmUserManage::ShowDownloadOutcome(const TUserDownloadResult& result) {
       else
         ShowStatusMessage(kStatusNoRecord);
       return;
-    case kStatusTimeout:
-      // Users came before the lock fell silent: the list may lack some.
+    default:
+      // Users came before the lock fell silent or failed: the list may lack
+      // some, and the status says why.
       if (result.stored > 0) {
-        ShowStatusMessage(kStatusTimeout);
+        ShowStatusMessage(result.status);
         return;
       }
-      break;
-    default:
       break;
   }
   ShowFail();
@@ -184,7 +185,8 @@ void TfrmUserManage::btnDeleteClick() {
   // whether to delete the row anyway.
   const QString question =
       TranslateText(StatusText(status), true) + ", " + TranslateText("do you want to continue?", false);
-  if (AskTranslatedYesNo(question, kQuestionWidth)) {
+  // Yes deletes the row while the lock keeps the user: Enter answers No.
+  if (AskTranslatedYesNo(question, kQuestionWidth, TDefaultAnswer::No)) {
     frame.RestoreCursor();
     if (u.DeleteUserRow()) ShowSuccess();
   }
@@ -212,7 +214,8 @@ void TfrmUserManage::btnAddClick() {
 }
 
 void TfrmUserManage::btnClearClick() {
-  if (!AskYesNo("do you make sure to clear datas of DB?")) return;
+  // Yes empties the table for good: Enter answers No.
+  if (!AskYesNo("do you make sure to clear datas of DB?", kClearQuestionWidth, TDefaultAnswer::No)) return;
   if (TUser().DeleteAllUsers())
     ShowSuccess();
   else

@@ -18,6 +18,9 @@ namespace orvo {
 namespace {
 
 constexpr const char* kTemplate = "userinfo.fr3";
+// %1 the user's number, %2 the name.
+constexpr const char* kDeleteQuestion = "delete user %1 %2 from the database? the lock keeps the user";
+constexpr std::uint16_t kQuestionWidth = 350;
 
 bool HasRows(const db::Query& list) { return list.IsOpen() && list.RowCount() > 0; }
 
@@ -123,12 +126,18 @@ void TfrmUserReport::btnEditClick() {
   RefreshList();
 }
 
-// The row only: the lock keeps its registration of the user.
+// The row only: the lock keeps its registration of the user. The question
+// names the user, as after a deletion the next user stands where this one
+// stood, and Enter answers No.
 void TfrmUserReport::btnDeleteClick() {
   if (!HasRows(*qryReport)) return;
   TUser u;
   u.userName = static_cast<std::uint16_t>(qryReport->Field("userName").AsInteger());
-  u.DeleteUserRow();
+  const QString name = QString::fromStdString(qryReport->Field("realName").AsText());
+  const QString question =
+      TranslateText(kDeleteQuestion, true).arg(QString::number(u.userName), name);
+  if (!AskTranslatedYesNo(question, kQuestionWidth, TDefaultAnswer::No)) return;
+  if (!u.DeleteUserRow()) ShowFail();
   RefreshList();
 }
 

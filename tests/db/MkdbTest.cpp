@@ -89,7 +89,7 @@ TEST(MkdbTest, MakesTheInstalledDatabaseThatSqlcipherReads) {
                              "select type_CHS from ORVO_LIMITED where limitedid=1;\n"
                              "select count(*) from sqlite_master where type='table';");
   EXPECT_EQ(read.exitCode, 0) << read.output;
-  EXPECT_EQ(read.output, "15\nFingerprint and password\n管理员\n8\n");
+  EXPECT_EQ(read.output, "15\nFingerprint and password\n管理员\n9\n");
   // Without the key the file is unreadable noise.
   EXPECT_NE(Sqlcipher(dir, file, "", "select count(*) from ORVO_USERTYPE;").output.find("not a database"),
             std::string::npos);
@@ -211,7 +211,8 @@ std::vector<std::string> ColumnNames(Connection& c, const std::string& table) {
 }
 
 constexpr const char* kTables[] = {"ORVO_USERINFO", "ORVO_RECORD",  "ORVO_BACKUPRECORD", "ORVO_PERIOD",
-                                   "ORVO_USERTYPE", "ORVO_LIMITED", "ORVO_OPENTYPE",     "controlLanguage"};
+                                   "ORVO_PERIODMARK", "ORVO_USERTYPE", "ORVO_LIMITED", "ORVO_OPENTYPE",
+                                   "controlLanguage"};
 
 // The server's schema has the file's tables, columns and lookup rows (and
 // the row number the file's engine keeps of its own).
@@ -257,8 +258,9 @@ class MkdbCopyTest : public ::testing::Test {
     file = test::MakeDatabase(dir / "site.mdb", kInstalledKey);
     auto c = Connection::Open(file.string(), kInstalledKey);
     // A file made before PCs shared a server: no station in the working
-    // table.
+    // table, and the period marks in ORVO_PERIOD, one set for the site.
     c->Execute(
+        "drop table ORVO_PERIODMARK;"
         "drop table ORVO_RECORD;"
         "create table ORVO_RECORD (recordNo INTEGER, userId INTEGER, opTime DATETIME, openType INTEGER);"
         "insert into ORVO_USERINFO values (1, 5, 'O''Neil', 'male', 4294967295, '', 1, 2, 1),"

@@ -115,6 +115,29 @@ TEST(MainWindowTest, FirstStartWithoutOrvoIni) {
   EXPECT_NE(w.MdiArea()->currentSubWindow()->widget(), setting);
   EXPECT_EQ(FormName(w), TranslateText("System Setting", true));
 
+  // Children open and none active (all deactivated while the main window
+  // is the active window): they still count. A command closes them all
+  // before its window opens; the open window's own command brings it to the
+  // front and opens no second one.
+  QApplication::setActiveWindow(&w);
+  w.MdiArea()->setActiveSubWindow(nullptr);
+  ASSERT_EQ(w.MdiArea()->currentSubWindow(), nullptr);
+  Button(w, "btnUserInfo")->trigger();
+  EXPECT_EQ(OpenChildren(w), 1);
+  EXPECT_EQ(ActiveChild(w), "frmUserManage");
+  QPointer<QWidget> users = w.MdiArea()->currentSubWindow()->widget();
+  w.MdiArea()->setActiveSubWindow(nullptr);
+  ASSERT_EQ(w.MdiArea()->currentSubWindow(), nullptr);
+  Button(w, "btnUserInfo")->trigger();
+  EXPECT_EQ(OpenChildren(w), 1);
+  ASSERT_NE(w.MdiArea()->currentSubWindow(), nullptr);
+  EXPECT_EQ(w.MdiArea()->currentSubWindow()->widget(), users.data());
+  w.MdiArea()->setActiveSubWindow(nullptr);
+  Button(w, "btnSystemSetting")->trigger();
+  EXPECT_EQ(OpenChildren(w), 1);
+  EXPECT_FALSE(users);
+  EXPECT_EQ(ActiveChild(w), "frmSystemSetting");
+
   // Closing stores the lock type in force.
   w.ApplyLockType(3429);
   w.close();

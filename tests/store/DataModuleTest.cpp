@@ -7,6 +7,7 @@
 
 #include <QSysInfo>
 
+#include "app/store/UniPeriod.h"
 #include "app/store/UniRecord.h"
 #include "db/CreateDatabase.h"
 #include "tests/support/TestDatabase.h"
@@ -177,6 +178,51 @@ TEST_F(DataModuleTest, AnOlderFileGetsTheStationAndKeepsItsRecordsListed) {
     ASSERT_NE(data, nullptr) << failure;
     TRecord().OpenRecordList(data->qryRecord, 0);
     EXPECT_EQ(data->qryRecord.RowCount(), 0);
+  }
+}
+
+// A database made before each PC kept its own period marks held them in
+// ORVO_PERIOD.selected. Opened, the file or the server gets the marks by
+// station, and the marks it held become the opening PC's; the periods stay.
+TEST_F(DataModuleTest, AnOlderDatabaseGetsPeriodMarksByStationAndKeepsItsMarks) {
+  std::unique_ptr<test::ServerDatabase> server;
+  std::vector<std::pair<std::string, std::unique_ptr<db::Connection>>> engines;
+  {
+    const auto file = test::InstallDatabase(folder);
+    engines.emplace_back("[db]\nstation=front desk\n", db::Connection::Open(file.string(), db::kInstalledKey));
+  }
+  if (test::HaveTestServer()) {
+    server = std::make_unique<test::ServerDatabase>();
+    engines.emplace_back("[db]\nserver=" + server->Text() + "\nstation=front desk\n", server->Connect());
+  }
+  const auto listed = [](const std::string& condition) {
+    const auto q = Data().NewQuery();
+    TPeriod().Query(condition, *q);
+    std::vector<std::string> ids;
+    for (std::int64_t r = 0; r < q->RowCount(); ++r) ids.push_back(q->At(r, 0).AsText());
+    return ids;
+  };
+  for (auto& [ini, old] : engines) {
+    SCOPED_TRACE(ini);
+    old->Execute(
+        "drop table ORVO_PERIODMARK;"
+        "insert into ORVO_PERIOD(userId,period1,period2,period3,selected) values"
+        " (61,'08:00:00~12:00:00','','',1), (62,'','','',0), (63,'','','',1), (63,'','','',1);");
+    old.reset();
+    folder.WriteFile("Orvo.ini", ini);
+    for (int start = 1; start <= 2; ++start) {  // the second start finds it done
+      auto data = Start();
+      ASSERT_NE(data, nullptr) << failure;
+      EXPECT_EQ(listed(TPeriod::SelectedCondition()), (std::vector<std::string>{"61", "63", "63"}));
+      EXPECT_EQ(listed(""), (std::vector<std::string>{"61", "62", "63", "63"}));
+      const auto q = data->NewQuery();
+      data->OpenQuery("select count(*) from ORVO_PERIODMARK", *q);
+      EXPECT_EQ(q->At(0, 0).AsInteger(), 2);
+    }
+    folder.WriteFile("Orvo.ini", ini.substr(0, ini.find("station=")) + "station=office\n");
+    auto data = Start();
+    ASSERT_NE(data, nullptr) << failure;
+    EXPECT_TRUE(listed(TPeriod::SelectedCondition()).empty()) << "another PC's marks are not this one's";
   }
 }
 

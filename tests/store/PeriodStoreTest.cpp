@@ -173,7 +173,7 @@ TEST_P(PeriodStoreTest, ARangeEndingAtTheLastIdStopsThere) {
 
 TEST_P(PeriodStoreTest, MarksChooseTheRowsOfTheSelectedListing) {
   for (const std::uint16_t id : {3, 1, 2}) Store(id);
-  EXPECT_TRUE(Listed(TPeriod::kSelectedCondition).empty());  // inserted unmarked
+  EXPECT_TRUE(Listed(TPeriod::SelectedCondition()).empty());  // inserted unmarked
   for (const std::uint16_t id : {3, 1}) {
     TPeriod p;
     p.userId = id;
@@ -181,7 +181,7 @@ TEST_P(PeriodStoreTest, MarksChooseTheRowsOfTheSelectedListing) {
   }
   const auto ids = [&] {
     std::vector<std::string> out;
-    for (const std::string& row : Listed(TPeriod::kSelectedCondition)) out.push_back(row.substr(0, row.find(' ')));
+    for (const std::string& row : Listed(TPeriod::SelectedCondition())) out.push_back(row.substr(0, row.find(' ')));
     return out;
   };
   EXPECT_EQ(ids(), (std::vector<std::string>{"1", "3"}));

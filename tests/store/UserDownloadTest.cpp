@@ -67,8 +67,11 @@ TEST_P(UserDownloadTest, EveryDownloadEndsWithTheRightOutcome) {
       {"no user, no record", 100, {{kStatusNoRecord}}, kStatusNoRecord, 0, {0}},
       {"the lock's own answer after users", 100, {{0, NumberedUsers(1, 50)}, {kStatusNoRecord}},
        kStatusSuccess, 50, {0, 51}},
-      {"a failure after users", 100, {{0, NumberedUsers(1, 50)}, {kStatusFail}}, kStatusSuccess, 50, {0, 51}},
+      {"id not in use after users", 100, {{0, NumberedUsers(1, 50)}, {kStatusIdNotUsed}}, kStatusSuccess, 50, {0, 51}},
       // The list may lack users: not a success.
+      {"a failure after users", 100, {{0, NumberedUsers(1, 50)}, {kStatusFail}}, kStatusFail, 50, {0, 51}},
+      {"finger occupied after users", 100, {{0, NumberedUsers(1, 50)}, {kStatusFingerOccupied}},
+       kStatusFingerOccupied, 50, {0, 51}},
       {"silence after users", 1000, {{0, NumberedUsers(1, 50)}, {kStatusTimeout}}, kStatusTimeout, 50, {0, 51}},
       {"silence at once", 100, {{kStatusTimeout}}, kStatusTimeout, 0, {0}},
       // A lock that lists users below the start would be asked for ever.

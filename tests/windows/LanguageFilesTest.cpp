@@ -156,24 +156,52 @@ void PeriodSettingTexts() {
   w.findChild<QPushButton*>("btnSetting")->click();
 }
 
-// The Lock Report window with a list, and its Clear DB question.
+// The Lock Report window with a list, its Clear DB question, and the
+// notices of records stored after the list was shown.
 void LockReportTexts() {
   Data().ExecuteSQL("insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType) "
                     "values(1,1,datetime('now','localtime','-1 hour'),1)");
-  test::NoticeLog notices;
+  test::NoticeLog notices(true);
   TfrmLockReport w;
   w.show();
   w.findChild<QPushButton*>("btnQuery")->click();
+  Data().ExecuteSQL("insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType) "
+                    "values(2,1,datetime('now','localtime','-30 minutes'),1)");
+  w.findChild<QPushButton*>("btnClear")->click();
+  // One stored late under the list's rows, as on a server: nothing goes.
+  Data().ExecuteSQL("insert into ORVO_BACKUPRECORD(rowid,recordNo,userId,opTime,openType) "
+                    "values(0,3,1,datetime('now','localtime','-20 minutes'),1)");
   w.findChild<QPushButton*>("btnClear")->click();
 }
 
-// The User Report window, its numbers out of range.
+// The User Report window, its numbers out of range, and the question
+// before a user is deleted.
 void UserReportTexts() {
+  Data().ExecuteSQL("insert into ORVO_USERINFO(userId,userName,realName,thetime,userType,limited) "
+                    "values(3,3,'Li',1,1,0)");
   test::NoticeLog notices;
   TfrmUserReport w;
   w.show();
-  w.findChild<TLabeledEdit*>("eUserid")->setText("123456789012345678901234567890");
+  auto* id = w.findChild<TLabeledEdit*>("eUserid");
+  id->setText("123456789012345678901234567890");
   w.findChild<QPushButton*>("btnQuery")->click();
+  id->setText("");
+  w.findChild<QPushButton*>("btnQuery")->click();
+  w.findChild<QPushButton*>("btnDelete")->click();
+}
+
+// The User Edit dialog when the database refuses the change.
+void UserEditRefusedTexts() {
+  Data().ExecuteSQL("insert into ORVO_USERINFO(userId,userName,realName,thetime,userType,limited) "
+                    "values(4,4,'Li',1,1,0)");
+  Data().ADOConn().Execute("create trigger refuse before update on ORVO_USERINFO "
+                           "begin select raise(abort, 'refused'); end");
+  test::NoticeLog notices;
+  test::ModalAnswer answer([](QWidget* dialog) { dialog->findChild<QPushButton*>("btnSave")->click(); });
+  TfrmUserEdit w;
+  w.UserName = 4;
+  w.exec();
+  Data().ADOConn().Execute("drop trigger refuse");
 }
 
 struct Scene {
@@ -192,6 +220,7 @@ const Scene kScenes[] = {
     {"User Manage", UserManageTexts},
     {"Add User", UserAddTexts},
     {"User Edit", ShowDialog<TfrmUserEdit>},
+    {"User Edit refused", UserEditRefusedTexts},
     {"Period Query", PeriodQueryTexts},
     {"Period Setting", PeriodSettingTexts},
     {"Period Setting 2", ShowDialog<TfrmPeriodSetting2>},

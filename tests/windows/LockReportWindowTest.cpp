@@ -26,6 +26,7 @@
 #include "app/windows/UniUserReport.h"
 #include "tests/support/LockedProgram.h"
 #include "tests/support/NoticeLog.h"
+#include "db/CreateDatabase.h"
 
 namespace orvo {
 namespace {
@@ -233,6 +234,79 @@ TEST_F(LockReportWindowTest, ClearDbDeletesExactlyTheListedRowsAndNoneWithTheSam
   EXPECT_EQ(Kept(), january);
   EXPECT_EQ(Rows("select count(*) from ORVO_RECORD"), Strings{"1"});  // the working table stays
   EXPECT_FALSE(program.data->ADOConn().InTransaction());
+}
+
+// The list on screen is older than the table: orvo-cli or another PC adds
+// records and renames users on a connection of its own while the operator
+// reads it. Clear DB takes exactly what the list shows, and says that it
+// kept the rest, which the list then shows.
+TEST_F(LockReportWindowTest, ClearDbKeepsRowsThatCameOrWereRenamedIntoTheSearchAfterTheList) {
+  Range("2024-03-01 00:00:00", "2024-03-31 00:00:00");
+  const QString kept = "records not listed before were kept, the list shows them now";
+  const Strings all = {"1 5 2024-03-10 08:00:00", "2 6 2024-03-11 08:00:00", "3 7 2024-03-12 08:00:00",
+                       "4 9 2024-03-13 08:00:00"};
+  struct Case {
+    const char* what;
+    const char* name;
+    const char* elsewhere;  // what the other connection does while the list is shown
+    Strings listed;         // the list Clear DB is pressed on
+    QString notice;         // after the question
+    Strings kept;           // the backup afterwards
+  };
+  const Case cases[] = {
+      {"a record stored after the list", "",
+       "insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType) values(5,5,'2024-03-14 08:00:00',1)",
+       {all[3], all[2], all[1], all[0]}, kept, {"5 5 2024-03-14 08:00:00"}},
+      {"a user renamed into the search", "li", "update ORVO_USERINFO set realName='Lin' where userName=6",
+       {all[0]}, kept, {all[1], all[2], all[3]}},
+      {"a user of the search added for records listed without a name", "zh",
+       "insert into ORVO_USERINFO(userId,userName,realName,userSex,thetime,userType,limited) "
+       "values(9,9,'Zhou','',1,1,0)",
+       {all[2]}, kept, {all[0], all[1], all[3]}},
+      // A row numbered under the list's last one stands for a record whose
+      // transaction on a server began before the list and ended after it:
+      // more rows than listed would go, so none does.
+      {"a record stored late under the list's rows", "",
+       "insert into ORVO_BACKUPRECORD(rowid,recordNo,userId,opTime,openType) "
+       "values(0,5,5,'2024-03-14 08:00:00',1)",
+       {all[3], all[2], all[1], all[0]}, "the records changed since they were listed, nothing was deleted",
+       {all[0], all[1], all[2], all[3], "5 5 2024-03-14 08:00:00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(program.data->ExecuteSQL("delete from ORVO_USERINFO"));
+    ASSERT_TRUE(program.data->ExecuteSQL("delete from ORVO_BACKUPRECORD"));
+    User(5, "Li");
+    User(6, "Wang");
+    User(7, "Zhao");
+    for (int n = 1; n <= 4; ++n) Backup(n, n == 4 ? 9 : n + 4, "2024-03-1" + std::to_string(n - 1) + " 08:00:00");
+    Query("", c.name);
+    ASSERT_EQ(Listed(), c.listed);
+
+    db::Connection::Open((program.folder / "Orvo_Data.mdb").string(), db::kInstalledKey)->Execute(c.elsewhere);
+    EXPECT_EQ(Click("btnClear", true), (QStringList{kClearQuestion, c.notice}));
+    EXPECT_EQ(Rows("select recordNo,userId,opTime from ORVO_BACKUPRECORD order by recordNo"), c.kept);
+    // The list shows what was kept, and the next Clear DB takes that.
+    const std::size_t shown = Listed().size();
+    EXPECT_GT(shown, 0u);
+    EXPECT_EQ(Click("btnClear", true), QStringList{kClearQuestion});
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_EQ(Kept().size(), c.kept.size() - shown);
+  }
+}
+
+// Each question whose Yes deletes for good is ready to answer No: Enter
+// keeps the rows.
+TEST_F(LockReportWindowTest, EnterAnswersNoToClearDb) {
+  Backup(1, 5, "2024-03-10 08:00:00");
+  Range("2024-03-01 00:00:00", "2024-03-31 00:00:00");
+  Query();
+  ASSERT_EQ(Listed().size(), 1u);
+  test::NoticeLog enter{test::NoticeLog::PressEnter{}};
+  Find("btnClear")->click();
+  EXPECT_EQ(enter.Messages(), QStringList{kClearQuestion});
+  EXPECT_EQ(enter.EnterPressed(), QStringList{"btnNo"});
+  EXPECT_EQ(Kept().size(), 1u);
 }
 
 TEST_F(LockReportWindowTest, ClearDbTakesAHundredThousandListedRowsInOneGo) {

@@ -15,11 +15,14 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 
 #include "app/ui/widgets/TLabeledEdit.h"
+#include "app/store/UniPeriod.h"
 #include "app/store/UniRecord.h"
 #include "app/windows/UniLockRecord.h"
 #include "app/windows/UniLockReport.h"
+#include "app/windows/UniPeriodSetting.h"
 #include "app/windows/UniUserManage.h"
 #include "app/windows/UniUserReport.h"
 #include "common/IniFile.h"
@@ -221,6 +224,98 @@ TEST_F(ServerSearchTest, ONeilAndOneOrOneEqualsOneChangeNothing) {
     EXPECT_FALSE(refused);
     EXPECT_EQ(Tables(), before);
   }
+}
+
+// The front desk's Lock Report is on screen while the security office's
+// download backs up a new record of the same day: Clear DB at the front
+// desk takes what its list showed and keeps the office's record.
+TEST(SharedServerTest, ClearDbKeepsTheRecordAnotherPcStoredSinceTheList) {
+  ORVO_SKIP_WITHOUT_SERVER();
+  test::QtApp();
+  test::ServerDatabase server;
+  test::LockedProgram front({"--records", "1"}, "[db]\nserver=" + server.Text() + "\nstation=front desk\n");
+  const auto backup = [](db::Connection& c, int recordNo, int minutesAgo) {
+    c.ExecuteOne("insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType) values(" +
+                 std::to_string(recordNo) + ",5," +
+                 SQLDateTime(QDateTime::currentDateTime().addSecs(-60 * minutesAgo)) + ",1)");
+  };
+  backup(front.data->ADOConn(), 1, 60);
+  backup(front.data->ADOConn(), 2, 50);
+  TfrmLockReport w;
+  w.show();
+  w.findChild<QPushButton*>("btnQuery")->click();
+  ASSERT_EQ(w.ReportQuery().RowCount(), 2);
+
+  backup(*server.Connect(), 3, 40);  // the office's connection
+  test::NoticeLog notices(true);
+  w.findChild<QPushButton*>("btnClear")->click();
+  EXPECT_EQ(notices.Messages(), (QStringList{"?do you make sure to clear datas of DB?",
+                                             "records not listed before were kept, the list shows them now"}));
+  EXPECT_EQ(Number(*server.Connect(), "select count(*) from ORVO_BACKUPRECORD where recordNo=3"), 1);
+  EXPECT_EQ(Number(*server.Connect(), "select count(*) from ORVO_BACKUPRECORD"), 1);
+  EXPECT_EQ(w.ReportQuery().RowCount(), 1);
+}
+
+// Each PC marks users for a batch write of periods in its own Period
+// Setting dialog. The marks are that PC's: another PC's dialog, which
+// starts by clearing its marks, and its Set Period leave them alone, while
+// the periods listed are the site's.
+TEST(SharedServerTest, EachPcKeepsItsOwnPeriodMarks) {
+  ORVO_SKIP_WITHOUT_SERVER();
+  test::QtApp();
+  test::ServerDatabase server;
+  server.Connect()->Execute(
+      "insert into ORVO_PERIOD(userId,period1,period2,period3) values"
+      " (2,'08:00:00~12:00:00','00:00:00~00:00:00','00:00:00~00:00:00'),"
+      " (3,'08:00:00~12:00:00','00:00:00~00:00:00','00:00:00~00:00:00'),"
+      " (4,'08:00:00~12:00:00','00:00:00~00:00:00','00:00:00~00:00:00')");
+  const auto pc = [&](const std::string& station) {
+    return std::make_unique<test::LockedProgram>(
+        std::vector<std::string>{"--users", "10"},
+        "[db]\nserver=" + server.Text() + "\nstation=" + station + "\n");
+  };
+  // The right list of a Period Setting dialog after marking the rows given.
+  const auto mark = [](TfrmPeriodSetting& d, std::initializer_list<int> rows) {
+    for (const int row : rows) {
+      d.findChild<QTableView*>("DBGrid1")->selectRow(row);
+      d.findChild<QPushButton*>("btnSelect")->click();
+    }
+    Strings ids;
+    const QAbstractItemModel* m = d.findChild<QTableView*>("dbgPeriod")->model();
+    for (int r = 0; r < m->rowCount(); ++r) ids.push_back(m->index(r, 0).data().toString().toStdString());
+    return ids;
+  };
+  const auto marked = [](const std::unique_ptr<test::LockedProgram>& p) {
+    const auto q = p->data->NewQuery();
+    TPeriod().Query(TPeriod::SelectedCondition(), *q);
+    Strings ids;
+    for (std::int64_t r = 0; r < q->RowCount(); ++r) ids.push_back(q->At(r, 0).AsText());
+    return ids;
+  };
+
+  {
+    auto front = pc("front desk");
+    TfrmPeriodSetting d;
+    d.show();
+    EXPECT_EQ(mark(d, {0, 1}), (Strings{"2", "3"}));
+  }
+  {
+    auto office = pc("security office");
+    TfrmPeriodSetting d;
+    d.show();
+    EXPECT_EQ(mark(d, {2}), Strings{"4"}) << "the front desk's marks are not the office's";
+    test::NoticeLog notices;
+    d.findChild<QPushButton*>("btnSetting")->click();
+    EXPECT_EQ(notices.Messages().size(), 1);
+    EXPECT_EQ(marked(office), Strings{"4"});
+  }
+  auto front = pc("front desk");
+  EXPECT_EQ(marked(front), (Strings{"2", "3"})) << "the office's dialog and Set Period left them";
+  TPeriod p;
+  p.userId = 2;
+  p.Unselect();
+  EXPECT_EQ(marked(front), Strings{"3"});
+  EXPECT_EQ(Number(*server.Connect(), "select count(*) from ORVO_PERIODMARK where station='security office'"), 1);
 }
 
 }  // namespace

@@ -139,5 +139,64 @@ TEST_F(UserDialogsTest, EditChangesNameAndSexAndKeepsTypeAndLimit) {
   }
 }
 
+// The database refuses what a dialog saves (a trigger stands for any
+// refusal: a unique key of the server, a full disk, a read-only file), or
+// another PC deleted the user meanwhile. The dialog says why and stays
+// open; nothing is stored, and a second Save after the cause is gone
+// stores and closes.
+TEST_F(UserDialogsTest, ASaveTheDatabaseRefusesSaysWhyAndKeepsTheDialogOpen) {
+  Start({"--users", "1"});
+  Row(5, "Li", 0);
+  Click("btnQuery");
+  const struct {
+    const char* what;
+    const char* button;
+    const char* refusal;  // what makes the database refuse
+    QString said;
+    std::string after;    // the row of user 6 (add) or 5 (edit) once refused
+  } cases[] = {
+      {"add refused", "btnAdd",
+       "create trigger refuse before insert on ORVO_USERINFO begin select raise(abort, 'no room left'); end",
+       "the user was not saved: ", "none"},
+      {"edit refused", "btnEdit",
+       "create trigger refuse before update on ORVO_USERINFO begin select raise(abort, 'no room left'); end",
+       "the user was not saved: ", "Li |  | 1 | 0 | 1"},
+      {"edit of a user deleted elsewhere", "btnEdit", "delete from ORVO_USERINFO where userName=5", "No user",
+       "none"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool adding = std::string(c.button) == "btnAdd";
+    if (!adding) Choose(5);
+    bool stayedOpen = false;
+    std::string refused;
+    test::NoticeLog log;
+    test::ModalAnswer answer([&](QWidget* dialog) {
+      dialog->findChild<TLabeledEdit*>("eRealName")->setText("O'Neil");
+      program->data->ADOConn().Execute(c.refusal);
+      dialog->findChild<QPushButton*>("btnSave")->click();
+      stayedOpen = dialog->isVisible();
+      refused = UserRow(adding ? 6 : 5);
+      program->data->ADOConn().Execute("drop trigger if exists refuse");
+      if (adding) {
+        dialog->findChild<QPushButton*>("btnSave")->click();
+        EXPECT_FALSE(dialog->isVisible()) << "saved once the database takes it";
+      }
+    });
+    window->findChild<QPushButton*>(c.button)->click();
+    EXPECT_TRUE(answer.Answered());
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(log.Messages().size(), 1);
+    EXPECT_TRUE(log.Messages()[0].startsWith(c.said)) << log.Messages()[0].toStdString();
+    if (c.said != "No user") {
+      EXPECT_TRUE(log.Messages()[0].contains("no room left"));
+    }
+    EXPECT_EQ(refused, c.after);
+    if (adding) {
+      EXPECT_EQ(UserRow(6), "O'Neil |  | 1 | 0 | 1");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvo

@@ -33,6 +33,13 @@ TEST_F(UserManageBlocksTest, EveryDownloadEndsWithTheRightOutcome) {
       {"silence at once", {{kStatusTimeout}}, {"fail"}, 0, {0}},
       {"silence after users", {{0, Users(1, 50)}, {kStatusTimeout}}, {"Timeout"}, 50, {0, 51}},
       {"no record after users", {{0, Users(1, 50)}, {kStatusNoRecord}}, {"success"}, 50, {0, 51}},
+      {"id not in use after users", {{0, Users(1, 50)}, {kStatusIdNotUsed}}, {"success"}, 50, {0, 51}},
+      // The users behind the failure are not marked present: the notice
+      // says the download did not end well, and why.
+      {"the lock's failure after users", {{0, Users(1, 50)}, {kStatusFail}}, {"Fail"}, 50, {0, 51}},
+      {"no user after users", {{0, Users(1, 50)}, {kStatusNoUser}}, {"No user"}, 50, {0, 51}},
+      {"user occupied after two blocks", {{0, Users(1, 50)}, {0, Users(51, 50)}, {kStatusUserOccupied}},
+       {"User occupied"}, 100, {0, 51, 101}},
   };
   Start({"--users", "1"});
   for (const Case& c : cases) {

@@ -162,6 +162,35 @@ TEST_F(UserManageWindowTest, TheLocksRefusalAsksAndYesDeletesTheRowWithoutAsking
   }
 }
 
+// Both questions whose Yes loses data for good (the row deleted while the
+// lock keeps the user; the whole table emptied) are ready to answer No:
+// the keyboard's Enter keeps everything.
+TEST_F(UserManageWindowTest, EnterAnswersNoToEveryQuestionThatLosesData) {
+  Start({"--users", "1"});
+  Row(8, "O'Neil", 0);
+  Row(9, "Li", 0);
+  TUser().OpenUserList("", program->data->qryUser, 0);
+  const struct {
+    const char* button;
+    QString question;
+  } cases[] = {
+      {"btnDelete", "?No user, do you want to continue?"},
+      {"btnClear", "?do you make sure to clear datas of DB?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    test::ScriptedLockInGate gate;
+    gate.Lock().userBlocks = {{0, {{"8", "0", "1"}}}, {0}};
+    gate.Lock().deleteRegAnswers = {kStatusNoUser};
+    Choose(8);
+    test::NoticeLog enter{test::NoticeLog::PressEnter{}};
+    Find(c.button)->click();
+    EXPECT_EQ(enter.Messages(), QStringList{c.question});
+    EXPECT_EQ(enter.EnterPressed(), QStringList{"btnNo"});
+    EXPECT_EQ(Stored(), (Strings{"8", "9"}));
+  }
+}
+
 TEST_F(UserManageWindowTest, TheLastAdministratorIsNotDeleted) {
   // The lock lists an administrator and a senior administrator.
   test::TempDir dir;

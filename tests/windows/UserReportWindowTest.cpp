@@ -1,7 +1,8 @@
 // The User Report window over a real database: an empty list until the
 // first query, the user number found exactly and the name as a substring,
 // adding, editing (the limit code and type kept) and deleting users in the
-// database only, the list refreshed after each, and Clear DB never enabled.
+// database only (after a question naming the user), the list refreshed
+// after each, and Clear DB never enabled.
 #include "app/windows/UniUserReport.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +43,10 @@ class UserReportWindowTest : public ::testing::Test {
   }
   bool Enabled(const char* name) const { return Find(name)->isEnabled(); }
 
-  QStringList Click(const char* button) {
-    test::NoticeLog notices;
+  // Clicks a button and returns the notices it showed ("?" before a
+  // question, answered as given).
+  QStringList Click(const char* button, bool answerYes = false) {
+    test::NoticeLog notices(answerYes);
     Find(button)->click();
     return notices.Messages();
   }
@@ -175,23 +178,37 @@ TEST_F(UserReportWindowTest, EditKeepsTheLimitCodeAndTheTypeAndRefreshesTheList)
   EXPECT_EQ(ListButtons(), kWithRows);
 }
 
-TEST_F(UserReportWindowTest, DeleteTakesTheRowWithoutAskingAndLeavesTheLockAlone) {
+// Each click of Delete used to take the user at the cursor's place without
+// a word, so a second click took the next user. Now it asks, naming the
+// user, and Enter answers No. The lock keeps its registration either way.
+TEST_F(UserReportWindowTest, DeleteAsksNamingTheUserAndOnlyYesTakesTheRow) {
   User(3, "Wang", 1);
   User(7, "Li", 1);
   User(9, "Zhao", 0);
   test::ScriptedLockInGate gate;
   Query();
   Choose(7);
-  EXPECT_EQ(Click("btnDelete"), QStringList{});
+  const QString askLi = "?delete user 7 Li from the database? the lock keeps the user";
+  {
+    test::NoticeLog enter{test::NoticeLog::PressEnter{}};
+    Find("btnDelete")->click();
+    EXPECT_EQ(enter.Messages(), QStringList{askLi});
+    EXPECT_EQ(enter.EnterPressed(), QStringList{"btnNo"});
+  }
+  EXPECT_EQ(Click("btnDelete"), QStringList{askLi});  // answered No
+  EXPECT_EQ(UserRow(7), "Li |  | 1 | 1");
+  EXPECT_EQ(Listed(), (Strings{"3", "7", "9"}));
+
+  EXPECT_EQ(Click("btnDelete", true), QStringList{askLi});
   EXPECT_EQ(UserRow(7), "none");
   EXPECT_EQ(Listed(), (Strings{"3", "9"}));
   EXPECT_TRUE(gate.Lock().deleteRegRequests.empty());
-  // The row that took the deleted one's place is the current one, and the
-  // last row's deletion leaves the new last row current.
-  EXPECT_EQ(window->ReportQuery().Field("userName").AsInteger(), 9);
-  Click("btnDelete");
-  EXPECT_EQ(Listed(), Strings{"3"});
-  Click("btnDelete");
+  // The row that took the deleted one's place is current: the next click
+  // names that user, and No keeps it.
+  EXPECT_EQ(Click("btnDelete"), QStringList{"?delete user 9 Zhao from the database? the lock keeps the user"});
+  EXPECT_EQ(Listed(), (Strings{"3", "9"}));
+  Click("btnDelete", true);
+  Click("btnDelete", true);
   EXPECT_TRUE(Listed().empty());
   EXPECT_EQ(UserRow(3), "none");  // no administrator is kept here: the lock is not asked
   EXPECT_EQ(ListButtons(), kWithout);
