@@ -21,6 +21,9 @@ root=$PWD
 
 SHOTS=(main language lockrecord usermanage useradd periodquery lockreport userreport)
 SHOTS_WIDE_PERIODS=(periodsetting3)
+# Taken against a lock whose clock battery is flat: its record times are no
+# dates.
+SHOTS_FLAT_BATTERY=(invalidtimes)
 
 shot_main() {
   capture main
@@ -151,6 +154,13 @@ shot_userreport() {
   click_control 5  # Query
   sleep 0.5
   capture userreport
+  # Delete (the 9th: the user name, Add, Edit and Delete make the second
+  # row) asks, naming the user, with No ready; Escape answers No.
+  click_control 9
+  local question
+  question=$(wait_for_dialog)
+  capture userreport-delete "$question"
+  close_dialog "$question"
 }
 
 # Period Setting of a lock with one set of periods, after Get Period.
@@ -159,6 +169,22 @@ shot_periodsetting3() {
   click_control 6  # Get Period (the time pickers come first, row by row)
   close_notice
   capture periodsetting3
+}
+
+# Lock Record downloading every record of a lock whose clock held no date:
+# the outcome says how many records have no valid time, and the list shows
+# them as such.
+shot_invalidtimes() {
+  tool 3
+  click_radio 2
+  xdotool key Tab space
+  local notice
+  notice=$(wait_for_dialog)
+  capture invalidtimes-notice "$notice"
+  xdotool windowfocus --sync "$notice" key Return
+  wait_gone "$notice"
+  sleep 0.5
+  capture invalidtimes
 }
 
 # --- the program's surroundings -------------------------------------------
@@ -191,14 +217,15 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# A display number nobody uses.
+# A display number nobody uses. -noreset: the server stays as it is when the
+# program ends between two runs, instead of resetting under the next start.
 display=${ORVO_SHOTS_DISPLAY:-}
 if [ -z "$display" ]; then
   for n in $(seq 90 150); do
     if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
   done
 fi
-Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=":$display"
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
@@ -483,6 +510,16 @@ for lang in 0 1; do
   printf '[Language]\nchoice=%s\n[Sys]\nlock=3407\n' "$lang" >"$folder/Orvo.ini"
   start_program
   for s in "${SHOTS_WIDE_PERIODS[@]}"; do "shot_$s"; done
+  stop "$program" "$sim"
+
+  printf '[Language]\nchoice=%s\n' "$lang" >"$folder/Orvo.ini"
+  : >"$tmp/sim.out"
+  "$folder/orvo-locksim" --records 300 --users 40 --fault bad-time --link "$folder/ttyFLAT" >"$tmp/sim.out" 2>&1 &
+  sim=$!
+  for _ in $(seq 100); do [ -s "$tmp/sim.out" ] && break; sleep 0.05; done
+  printf '[ports]\n1=%s\n' "$folder/ttyFLAT" >"$folder/HComm.ini"
+  start_program
+  for s in "${SHOTS_FLAT_BATTERY[@]}"; do "shot_$s"; done
 
   stop "$program" "$sim"
   program='' sim=''
