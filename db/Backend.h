@@ -71,6 +71,11 @@ std::string WithoutEnd(std::string_view statement);
 // "<text> in statement: <sql>".
 std::string StatementMessage(std::string_view text, std::string_view sql);
 
+// What the engines' codes mean to the program: SQLite's (extended) result
+// code, the server's SQLSTATE.
+ErrorCause SqliteCause(int code);
+ErrorCause ServerCause(std::string_view sqlstate);
+
 // The count of a statement as a subquery: the newlines keep a closing
 // comment from swallowing the parenthesis, and the subquery has a name, as
 // a server wants.

@@ -6,8 +6,9 @@
 // PostgreSQL server that several PCs of a site share.
 //
 // Errors are thrown as orvo::db::Error; the message names the statement, the
-// file or the server and carries the engine's own text. The key or password
-// never appears in a message.
+// file or the server and carries the engine's own text, and the error keeps
+// the engine's own code and what the program makes of it (its cause). The
+// key or password never appears in a message.
 
 #include <cstdint>
 #include <functional>
@@ -21,10 +22,36 @@
 
 namespace orvo::db {
 
+// Why the engine refused, as far as a caller acts on it or tells the user.
+enum class ErrorCause {
+  Other,
+  DiskFull,    // no room left for the database
+  Busy,        // another program holds what the statement needs
+  UniqueKey,   // the row is there already under a unique key
+  ServerLost,  // the connection to the database server broke
+  ReadOnly,    // the database may not be written to
+  Access,      // the key or password was not accepted
+};
+
 class Error : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit Error(const std::string& what, std::string code = {}, ErrorCause cause = ErrorCause::Other)
+      : std::runtime_error(what), code_(std::move(code)), cause_(cause) {}
+
+  // The engine's own code: SQLite's extended result code in decimal
+  // ("13", "2067"), or the server's SQLSTATE ("53100", "23505"); empty for
+  // an error of this layer or one without a code (a broken connection).
+  const std::string& Code() const { return code_; }
+  ErrorCause Cause() const { return cause_; }
+
+ private:
+  std::string code_;
+  ErrorCause cause_;
 };
+
+// A cause as a short English text for the user ("the disk is full"); empty
+// for Other. The program's language files translate it.
+const char* CauseText(ErrorCause cause);
 
 // How a column's values are to be understood, from the column's declared
 // type in the schema: INTEGER, REAL, TEXT, DATETIME (text

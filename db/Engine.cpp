@@ -39,7 +39,8 @@ int Check(sqlite3* db, int rc, Subject subject, std::string_view name) {
       message.append(FolderNote(rc, name));
       break;
   }
-  throw Error(message);
+  const int code = db ? sqlite3_extended_errcode(db) : rc;
+  throw Error(message, std::to_string(code), SqliteCause(code));
 }
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {

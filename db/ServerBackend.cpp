@@ -183,6 +183,20 @@ std::string ErrorText(const PGresult* r, PGconn* c) {
   return Trimmed(PQerrorMessage(c));
 }
 
+// The SQLSTATE of a failed result; empty without one.
+std::string SqlState(const PGresult* r) {
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  return state ? state : "";
+}
+
+// The cause of a failed result: the SQLSTATE's, or a lost server when the
+// connection broke without one.
+ErrorCause Cause(const PGresult* r, PGconn* c) {
+  const std::string state = SqlState(r);
+  if (state.empty() && PQstatus(c) == CONNECTION_BAD) return ErrorCause::ServerLost;
+  return ServerCause(state);
+}
+
 ColumnKind KindOf(Oid type) {
   switch (type) {
     case 20:  // int8
@@ -269,7 +283,8 @@ class Session {
     Result r(PQexec(conn_.get(), sql.c_str()));
     const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY)
-      throw Error(StatementMessage(settings_.Clean(ErrorText(r.get(), conn_.get())), subject));
+      throw Error(StatementMessage(settings_.Clean(ErrorText(r.get(), conn_.get())), subject), SqlState(r.get()),
+                  Cause(r.get(), conn_.get()));
   }
 
   // The same, for clean-up on a way out: a failure is not reported.
@@ -279,6 +294,11 @@ class Session {
     std::vector<Result> results;  // one per statement that ran
     bool failed = false;
     std::string error;
+    std::string code;  // the server's SQLSTATE, when it gave one
+    ErrorCause cause = ErrorCause::Other;
+
+    // The failure as the error of the statement `subject`.
+    Error Failure(std::string_view subject) const { return Error(StatementMessage(error, subject), code, cause); }
   };
 
   // Sends the statements in one round trip, each through the extended
@@ -289,6 +309,7 @@ class Session {
     auto fail = [&](std::string error) {
       out.failed = true;
       out.error = settings_.Clean(std::move(error));
+      if (PQstatus(c) == CONNECTION_BAD) out.cause = ErrorCause::ServerLost;
       return std::move(out);
     };
     if (!PQenterPipelineMode(c)) return fail(PQerrorMessage(c));
@@ -306,6 +327,8 @@ class Session {
         if (status == PGRES_FATAL_ERROR && !out.failed) {
           out.failed = true;
           out.error = settings_.Clean(ErrorText(raw, c));
+          out.code = SqlState(raw);
+          out.cause = ServerCause(out.code);
         } else if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
           kept = std::move(r);
         }
@@ -313,6 +336,7 @@ class Session {
       if (!any && !out.failed) {  // the connection broke
         out.failed = true;
         out.error = settings_.Clean(PQerrorMessage(c));
+        out.cause = ErrorCause::ServerLost;
       }
       if (!out.failed) out.results.push_back(std::move(kept));
     }
@@ -442,7 +466,7 @@ class ServerBackend : public Connection::Backend {
     auto out = guarded ? main_.Pipeline({kSavepoint, sql, kRelease}) : main_.Pipeline({sql});
     if (out.failed) {
       if (guarded) main_.Quietly(kBackOut);
-      throw Error(StatementMessage(out.error, sql));
+      throw out.Failure(sql);
     }
     const char* changed = PQcmdTuples(out.results[guarded ? 1 : 0].get());
     return changed && *changed ? std::strtoll(changed, nullptr, 10) : 0;
@@ -457,7 +481,8 @@ class ServerBackend : public Connection::Backend {
   void Commit() override {
     Result r(PQexec(main_.get(), "COMMIT"));
     if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
-      throw Error(StatementMessage(settings_.Clean(ErrorText(r.get(), main_.get())), "commit"));
+      throw Error(StatementMessage(settings_.Clean(ErrorText(r.get(), main_.get())), "commit"), SqlState(r.get()),
+                  Cause(r.get(), main_.get()));
     // A transaction that had failed ends as rolled back, without an error.
     if (std::strcmp(PQcmdStatus(r.get()), "COMMIT") != 0)
       throw Error("The database server rolled the transaction back instead of committing it");
@@ -475,7 +500,7 @@ class ServerBackend : public Connection::Backend {
       auto out = main_.Pipeline({kSavepoint, declare, "FETCH ALL FROM " + name, "CLOSE " + name, kRelease});
       if (out.failed) {
         main_.Quietly(kBackOut);
-        throw Error(StatementMessage(out.error, sql));
+        throw out.Failure(sql);
       }
       return std::make_unique<WholeCursor>(std::move(out.results[2]));
     }
@@ -494,7 +519,7 @@ class ServerBackend : public Connection::Backend {
     if (out.failed) {
       reader->Quietly("ROLLBACK");
       GiveBack(std::move(reader));
-      throw Error(StatementMessage(out.error, sql));
+      throw out.Failure(sql);
     }
     return std::make_unique<ReadingCursor>(*this, std::move(reader), statement, std::move(out.results[2]));
   }
@@ -572,7 +597,7 @@ bool ReadingCursor::Fetch(RowStore& store, std::int64_t n) {
     if (out.failed) {
       reader_->Quietly("ROLLBACK");
       Finish();
-      throw Error(StatementMessage(out.error, statement_));
+      throw out.Failure(statement_);
     }
     held_ = std::move(out.results[0]);
     heldNext_ = 0;
@@ -597,7 +622,7 @@ std::int64_t ReadingCursor::Count(const std::string& statement) {
                                 "MOVE FORWARD ALL FROM orvo_count", "CLOSE orvo_count", kRelease});
   if (out.failed) {
     reader_->Quietly(kBackOut);
-    throw Error(StatementMessage(out.error, statement));
+    throw out.Failure(statement);
   }
   const char* moved = PQcmdTuples(out.results[2].get());
   return moved && *moved ? std::strtoll(moved, nullptr, 10) : 0;

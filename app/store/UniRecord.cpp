@@ -186,8 +186,9 @@ void TRecord::StoreRecords(const std::vector<TRecord>& records, int& stored) {
     try {
       Data().ADOConn().ExecuteOne(InsertStatement(r));
     } catch (const db::Error& e) {
-      throw TRecordNotStored("The database did not store record " + std::to_string(recordNo) +
-                             " of the lock: " + e.what());
+      throw TRecordNotStored("The database did not store record " + std::to_string(recordNo) + " of the lock: " +
+                                 e.what(),
+                             e.Code(), e.Cause());
     }
     ++stored;
   }
@@ -335,6 +336,8 @@ int BackupAllRecords() {
       q->Close();
     }
     transaction.Commit();
+  } catch (const db::Error& e) {
+    throw TBackupFailed(std::string("The backup of the records was not made: ") + e.what(), e.Code(), e.Cause());
   } catch (const std::exception& e) {
     throw TBackupFailed(std::string("The backup of the records was not made: ") + e.what());
   }

@@ -28,15 +28,16 @@ class TLinkSession;
 // The database refused to store a record that the lock delivered. The
 // download must not end as a success then: the record would be missing from
 // the working table and from the backup.
-class TRecordNotStored : public std::runtime_error {
+// It keeps the database's code and cause.
+class TRecordNotStored : public db::Error {
  public:
-  using std::runtime_error::runtime_error;
+  using db::Error::Error;
 };
 
 // The backup of a download did not complete: nothing of it was kept.
-class TBackupFailed : public std::runtime_error {
+class TBackupFailed : public db::Error {
  public:
-  using std::runtime_error::runtime_error;
+  using db::Error::Error;
 };
 
 class TRecord {

@@ -38,7 +38,7 @@ void RunHandler(Body&& body) noexcept {
     // changed, and the operator may simply try again.
     ShowTranslatedTip(TranslateText(kLockInUseText, true));
   } catch (const std::exception& e) {
-    ShowGeneralError(QString::fromUtf8(e.what()));
+    ShowGeneralError(e);
   } catch (...) {
     ShowGeneralError(TranslateText("unknown error", true));
   }

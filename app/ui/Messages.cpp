@@ -5,6 +5,7 @@
 #include <QCursor>
 
 #include "app/ui/MessageWindows.h"
+#include "db/Database.h"
 #include "app/ui/Translation.h"
 #include "app/ui/UniMessageBox.h"
 #include "app/ui/UniShowMessage.h"
@@ -61,9 +62,18 @@ void ShowTranslatedTip(const QString& text) {
   ShowMessageWindow(TranslateText("Tip", false), text, TranslateText("OK", false), kWidest);
 }
 
-void ShowNotStored(const QString& message, const std::exception& reason) {
-  ShowTranslatedTip(TranslateText(message, true) + ": " + QString::fromUtf8(reason.what()));
+QString ErrorText(const std::exception& error) {
+  const QString text = QString::fromUtf8(error.what());
+  const auto* database = dynamic_cast<const db::Error*>(&error);
+  const char* cause = database ? db::CauseText(database->Cause()) : "";
+  return *cause ? TranslateText(cause, true) + ":\n" + text : text;
 }
+
+void ShowNotStored(const QString& message, const std::exception& reason) {
+  ShowTranslatedTip(TranslateText(message, true) + ": " + ErrorText(reason));
+}
+
+void ShowGeneralError(const std::exception& error) { ShowGeneralError(ErrorText(error)); }
 
 bool AskYesNo(const QString& message, std::uint16_t width, TDefaultAnswer defaultAnswer) {
   return AskTranslatedYesNo(TranslateText(message, true), width, defaultAnswer);

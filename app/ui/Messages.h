@@ -30,9 +30,13 @@ void ShowConnectFailNotice(const QString& reason);
 // (with numbers between them): shown as it is, long lines wrapped.
 void ShowTranslatedTip(const QString& text);
 // A tip that something the operator asked for was not stored: message
-// (translated, first letter capitalised), then the database's reason in
-// its own words.
+// (translated, first letter capitalised), then the database's reason: its
+// cause where the program knows it, then the database's own words.
 void ShowNotStored(const QString& message, const std::exception& reason);
+
+// An error's text for the operator: a database's cause (translated) before
+// its own words, where the program knows the cause; else the text as it is.
+QString ErrorText(const std::exception& error);
 // Which button of a question the keyboard's Enter presses at first.
 enum class TDefaultAnswer { Yes, No };
 
@@ -60,5 +64,6 @@ void ShowStatusMessage(DeviceStatus status);
 // The application's general error window: an error's own text under a
 // translated title.
 void ShowGeneralError(const QString& text);
+void ShowGeneralError(const std::exception& error);  // ErrorText
 
 }  // namespace orvo

@@ -341,5 +341,21 @@ TEST_F(CliTest, AServersPasswordNeverShowsAndItsErrorIsOneLine) {
   }
 }
 
+// A database that another program holds for writing: after the engine's
+// wait, the run says so plainly, and the JSON names the cause and the
+// engine's code, so a scheduled job can tell it from a full disk.
+TEST_F(CliTest, ADatabaseAnotherProgramHoldsIsSaidSo) {
+  auto holder = db::Connection::Open((folder / "Orvo_Data.mdb").string(), "qorvex517");
+  holder->Execute("begin exclusive");
+  const CliRun r = Cli({"download", "--json"});
+  holder->Rollback();
+  EXPECT_EQ(r.code, 7);
+  EXPECT_TRUE(r.OneErrorLine()) << r.err;
+  EXPECT_NE(r.err.find("database error: another program holds the database: "), std::string::npos) << r.err;
+  EXPECT_EQ(r.Json()["cause"].toString(), "another program holds the database");
+  EXPECT_EQ(r.Json()["code"].toString(), "5");
+  EXPECT_EQ(IniFile(folder / "Orvo.ini").ReadString("lockrc", "1", ""), "");
+}
+
 }  // namespace
 }  // namespace orvo

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -22,6 +23,13 @@ constexpr const char* kKey = "correct horse";
 std::int64_t CountRows(Connection& c, const std::string& table) {
   Query q(c);
   q.SetSql("select count(*) from " + table);
+  q.Open();
+  return q.At(0, 0).AsInteger();
+}
+
+std::int64_t PageCount(Connection& c) {
+  Query q(c);
+  q.SetSql("PRAGMA page_count");
   q.Open();
   return q.At(0, 0).AsInteger();
 }
@@ -183,6 +191,58 @@ TEST_F(ConnectionTest, EveryCommitIsSyncedThroughTheWriteAheadJournal) {
   EXPECT_EQ(pragma(*c, "synchronous"), "2");  // FULL
   c->Execute("insert into t values (2)");
   EXPECT_TRUE(std::filesystem::exists(file_ + "-wal"));
+}
+
+// A refusal keeps the engine's own code and what it means to the program,
+// so that a caller tells a full disk from a clash of keys without reading
+// the text.
+TEST_F(ConnectionTest, ARefusalKeepsTheEnginesCodeAndItsCause) {
+  struct Case {
+    const char* what;
+    std::function<void(Connection&)> run;
+    const char* code;
+    ErrorCause cause;
+  };
+  const Case cases[] = {
+      {"a clash of a unique key",
+       [](Connection& c) {
+         c.Execute("create unique index t_n on t(n)");
+         c.Execute("insert into t values (1)");
+       },
+       "2067", ErrorCause::UniqueKey},
+      {"a full disk (the file may not grow)",
+       [](Connection& c) {
+         c.Execute("PRAGMA max_page_count=" + std::to_string(PageCount(c)));
+         c.Execute("insert into t values (randomblob(100000))");
+       },
+       "13", ErrorCause::DiskFull},
+      {"a database that must not be written",
+       [](Connection& c) {
+         c.Execute("PRAGMA query_only=1");
+         c.Execute("insert into t values (2)");
+       },
+       "8", ErrorCause::ReadOnly},
+      {"a statement the engine does not know", [](Connection& c) { c.Execute("insert into nowhere values (1)"); }, "1",
+       ErrorCause::Other},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto connection = Connection::Open(file_, kKey);
+    try {
+      c.run(*connection);
+      ADD_FAILURE() << "not refused";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.Code(), c.code) << e.what();
+      EXPECT_EQ(e.Cause(), c.cause) << e.what();
+    }
+  }
+  try {
+    Connection::Open(file_, "the wrong key");
+    ADD_FAILURE() << "the wrong key opened the file";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Cause(), ErrorCause::Access) << e.what();
+    EXPECT_STREQ(CauseText(e.Cause()), "the database key or password was not accepted");
+  }
 }
 
 }  // namespace

@@ -303,5 +303,51 @@ TEST(ServerConnectionTest, ARefusedConnectionTextNeverShowsThePasswordAndIsOneLi
   }
 }
 
+// The server's refusals keep its SQLSTATE and what it means to the program;
+// a connection that breaks inside a transaction is a lost server.
+TEST_F(ServerTest, ARefusalKeepsTheServersCodeAndItsCause) {
+  struct Case {
+    const char* what;
+    const char* statements;
+    const char* code;
+    ErrorCause cause;
+  };
+  const Case cases[] = {
+      {"a clash of a unique key", "create unique index people_id on people(id); insert into people(id) values (1)",
+       "23505", ErrorCause::UniqueKey},
+      {"a transaction that may only read", "set default_transaction_read_only = on; insert into people(id) values (9)",
+       "25006", ErrorCause::ReadOnly},
+      {"a statement the server does not know", "insert into nowhere values (1)", "42P01", ErrorCause::Other},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto connection = db_->Connect();
+    try {
+      // One at a time: a setting counts from the next statement's
+      // transaction on.
+      std::string rest = c.statements;
+      for (auto semicolon = rest.find(';'); semicolon != std::string::npos; semicolon = rest.find(';')) {
+        connection->Execute(rest.substr(0, semicolon));
+        rest.erase(0, semicolon + 1);
+      }
+      connection->Execute(rest);
+      ADD_FAILURE() << "not refused";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.Code(), c.code) << e.what();
+      EXPECT_EQ(e.Cause(), c.cause) << e.what();
+    }
+  }
+
+  connection_->Begin();
+  std::int64_t pid = Number("select pg_backend_pid()");
+  db_->Connect()->Execute("select pg_terminate_backend(" + std::to_string(pid) + ")");
+  try {
+    connection_->ExecuteOne("insert into people(id) values (10)");
+    ADD_FAILURE() << "a broken connection stored the row";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Cause(), ErrorCause::ServerLost) << e.what();
+  }
+}
+
 }  // namespace
 }  // namespace orvo::db

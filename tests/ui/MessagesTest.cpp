@@ -11,6 +11,7 @@
 #include "app/ui/Translation.h"
 #include "app/ui/UniMessageBox.h"
 #include "app/ui/UniShowMessage.h"
+#include "db/Database.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/ProgramFolder.h"
@@ -140,6 +141,26 @@ TEST_F(MessagesTest, EveryStatusHasItsText) {
   folder.WriteFile("CHS.ini", "[package]\nNouser=\xE6\x97\xA0\xE7\x94\xA8\xE6\x88\xB7\n");
   OpenLanguageFile(0);
   EXPECT_EQ(StatusText(5), "No user");
+}
+
+// A database's refusal says its cause first, in the program's language;
+// every cause has its text in both language files.
+TEST_F(MessagesTest, ADatabaseErrorSaysItsCauseFirst) {
+  const std::pair<int, QString> languages[] = {{0, "数据库所在磁盘已满"}, {1, "The disk of the database is full"}};
+  for (const auto& [choice, diskFull] : languages) {
+    SCOPED_TRACE(choice);
+    OpenLanguageFile(choice);
+    EXPECT_EQ(ErrorText(db::Error("disk I/O error", "13", db::ErrorCause::DiskFull)), diskFull + ":\ndisk I/O error");
+    for (const auto cause : {db::ErrorCause::Busy, db::ErrorCause::UniqueKey, db::ErrorCause::ServerLost,
+                             db::ErrorCause::ReadOnly, db::ErrorCause::Access}) {
+      const QString key = QString(db::CauseText(cause)).remove(' ');
+      EXPECT_NE(TranslateText(db::CauseText(cause)), key) << key.toStdString();
+    }
+  }
+  LanguageFile.reset();
+  LanguageChoice = 0;
+  EXPECT_EQ(ErrorText(db::Error("no such table: t", "1")), "no such table: t");
+  EXPECT_EQ(ErrorText(std::runtime_error("plain")), "plain");
 }
 
 // What a question window showed, and the answer given by pressing a button

@@ -1,7 +1,10 @@
 #include "tools/cli/CliOptions.h"
 
 #include <charconv>
+#include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace orvo::cli {
 namespace {
@@ -36,98 +39,129 @@ bool TakesValue(std::string_view option) {
 
 }  // namespace
 
-CliOptions ParseCommandLine(const std::vector<std::string>& args) {
-  CliOptions o;
+namespace {
+
+// What the words of a command line amount to before they are checked
+// against each other.
+struct Words {
   std::optional<std::string> command;
   bool help = false;
   bool version = false;
   std::vector<std::string> commandOnly;  // options that belong to one command
+};
 
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i];
-    std::optional<std::string> value;
-    if (arg.rfind("--", 0) == 0) {
-      if (const auto eq = arg.find('='); eq != std::string::npos) {
-        value = arg.substr(eq + 1);
-        arg.resize(eq);
-      }
-      if (TakesValue(arg) && !value) {
-        if (i + 1 >= args.size()) throw BadArguments(arg + " needs a value");
-        value = args[++i];
-      } else if (!TakesValue(arg) && value) {
-        throw BadArguments(arg + " takes no value");
-      }
-    }
-
-    if (arg == "--help" || arg == "-h") {
-      help = true;
-    } else if (arg == "--version") {
-      version = true;
-    } else if (arg == "--folder") {
-      if (value->empty()) throw BadArguments("--folder needs a folder");
-      o.folder = *value;
-    } else if (arg == "--port") {
-      o.port = static_cast<std::uint8_t>(Number(arg, *value, 1, 255));
-    } else if (arg == "--baud") {
-      o.baudRate = BaudRate(*value);
-    } else if (arg == "--machine-id") {
-      o.machineId = static_cast<std::uint8_t>(Number(arg, *value, 1, 255));
-    } else if (arg == "--json") {
-      o.json = true;
-    } else if (arg == "--trace") {
-      if (value->empty()) throw BadArguments("--trace needs a file");
-      o.traceFile = *value;
-    } else if (arg == "--all") {
-      o.all = true;
-      commandOnly.push_back(arg);
-    } else if (arg == "--from") {
-      o.from = static_cast<std::int32_t>(Number(arg, *value, 0, kLargestRecordNo));
-      commandOnly.push_back(arg);
-    } else if (arg == "--to") {
-      o.to = static_cast<std::int32_t>(Number(arg, *value, 1, kLargestRecordNo));
-      commandOnly.push_back(arg);
-    } else if (arg == "--sync") {
-      o.sync = true;
-      commandOnly.push_back(arg);
-    } else if (arg == "--records") {
-      o.records = static_cast<std::uint16_t>(Number(arg, *value, 1, 1000));
-      commandOnly.push_back(arg);
-    } else if (arg.rfind("-", 0) == 0) {
-      throw BadArguments("unknown option " + arg);
-    } else if (command) {
-      throw BadArguments("one command at a time: \"" + *command + "\" and \"" + arg + "\"");
-    } else {
-      command = arg;
-    }
+// The option at args[i] with its value: "--name=value", or "--name value"
+// for an option that takes one (i then moves past the value).
+std::pair<std::string, std::optional<std::string>> OptionAt(const std::vector<std::string>& args, std::size_t& i) {
+  std::string arg = args[i];
+  std::optional<std::string> value;
+  if (arg.rfind("--", 0) != 0) return {arg, value};
+  if (const auto eq = arg.find('='); eq != std::string::npos) {
+    value = arg.substr(eq + 1);
+    arg.resize(eq);
   }
-
-  if (help) return o;  // Command::Help
-  if (version) {
-    o.command = Command::Version;
-    return o;
+  if (TakesValue(arg) && !value) {
+    if (i + 1 >= args.size()) throw BadArguments(arg + " needs a value");
+    value = args[++i];
+  } else if (!TakesValue(arg) && value) {
+    throw BadArguments(arg + " takes no value");
   }
-  if (!command) throw BadArguments("no command given (download, users, clock or status)");
-  if (*command == "download") {
-    o.command = Command::Download;
-  } else if (*command == "users") {
-    o.command = Command::Users;
-  } else if (*command == "clock") {
-    o.command = Command::Clock;
-  } else if (*command == "status") {
-    o.command = Command::Status;
+  return {arg, value};
+}
+
+// An option of one command; false when arg is none of them.
+bool CommandOption(const std::string& arg, const std::optional<std::string>& value, CliOptions& o) {
+  if (arg == "--all") {
+    o.all = true;
+  } else if (arg == "--from") {
+    o.from = static_cast<std::int32_t>(Number(arg, *value, 0, kLargestRecordNo));
+  } else if (arg == "--to") {
+    o.to = static_cast<std::int32_t>(Number(arg, *value, 1, kLargestRecordNo));
+  } else if (arg == "--sync") {
+    o.sync = true;
+  } else if (arg == "--records") {
+    o.records = static_cast<std::uint16_t>(Number(arg, *value, 1, 1000));
   } else {
-    throw BadArguments("unknown command \"" + *command + "\" (download, users, clock or status)");
+    return false;
   }
+  return true;
+}
 
-  for (const std::string& option : commandOnly) {
+// An option of every command; false when arg is none of them.
+bool CommonOption(const std::string& arg, const std::optional<std::string>& value, CliOptions& o, Words& w) {
+  if (arg == "--help" || arg == "-h") {
+    w.help = true;
+  } else if (arg == "--version") {
+    w.version = true;
+  } else if (arg == "--folder") {
+    if (value->empty()) throw BadArguments("--folder needs a folder");
+    o.folder = *value;
+  } else if (arg == "--port") {
+    o.port = static_cast<std::uint8_t>(Number(arg, *value, 1, 255));
+  } else if (arg == "--baud") {
+    o.baudRate = BaudRate(*value);
+  } else if (arg == "--machine-id") {
+    o.machineId = static_cast<std::uint8_t>(Number(arg, *value, 1, 255));
+  } else if (arg == "--json") {
+    o.json = true;
+  } else if (arg == "--trace") {
+    if (value->empty()) throw BadArguments("--trace needs a file");
+    o.traceFile = *value;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+Command CommandNamed(const std::string& name) {
+  if (name == "download") return Command::Download;
+  if (name == "users") return Command::Users;
+  if (name == "clock") return Command::Clock;
+  if (name == "status") return Command::Status;
+  throw BadArguments("unknown command \"" + name + "\" (download, users, clock or status)");
+}
+
+// Each command's own options with their command only, and ranges that make
+// sense.
+void CheckTogether(const CliOptions& o, const Words& w) {
+  for (const std::string& option : w.commandOnly) {
     const bool fits = option == "--sync"      ? o.command == Command::Clock
                       : option == "--records" ? o.command == Command::Users
                                               : o.command == Command::Download;
-    if (!fits) throw BadArguments(option + " does not belong to the command " + *command);
+    if (!fits) throw BadArguments(option + " does not belong to the command " + *w.command);
   }
   if (o.all && (o.from || o.to)) throw BadArguments("--all and --from/--to exclude each other");
   if (o.from && o.to && *o.to < *o.from)
     throw BadArguments("range error: --to " + std::to_string(*o.to) + " is below --from " + std::to_string(*o.from));
+}
+
+}  // namespace
+
+CliOptions ParseCommandLine(const std::vector<std::string>& args) {
+  CliOptions o;
+  Words w;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const auto [arg, value] = OptionAt(args, i);
+    if (CommonOption(arg, value, o, w)) continue;
+    if (CommandOption(arg, value, o)) {
+      w.commandOnly.push_back(arg);
+    } else if (arg.rfind("-", 0) == 0) {
+      throw BadArguments("unknown option " + arg);
+    } else if (w.command) {
+      throw BadArguments("one command at a time: \"" + *w.command + "\" and \"" + arg + "\"");
+    } else {
+      w.command = arg;
+    }
+  }
+
+  if (w.help) return o;  // Command::Help
+  if (w.version) {
+    o.command = Command::Version;
+    return o;
+  }
+  if (!w.command) throw BadArguments("no command given (download, users, clock or status)");
+  o.command = CommandNamed(*w.command);
+  CheckTogether(o, w);
   return o;
 }
 

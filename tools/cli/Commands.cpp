@@ -266,6 +266,17 @@ struct SettingsOnly {
   SettingsOnly& operator=(const SettingsOnly&) = delete;
 };
 
+// A database's refusal: its cause first where the program knows it (a full
+// disk, another program holding the file, a lost server), then the
+// database's own words; the JSON names the cause and the engine's code.
+int DatabaseFailed(Report& report, const db::Error& e, const std::string& after = {}) {
+  const std::string cause = db::CauseText(e.Cause());
+  if (!cause.empty()) report.Json().Add("cause", cause);
+  if (!e.Code().empty()) report.Json().Add("code", e.Code());
+  return report.Failed(kExitDatabaseError, "database error",
+                       "database error: " + (cause.empty() ? "" : cause + ": ") + e.what() + after);
+}
+
 }  // namespace
 
 int RunCommand(const CliOptions& o, std::ostream& out, std::ostream& err) {
@@ -300,14 +311,10 @@ int RunCommand(const CliOptions& o, std::ostream& out, std::ostream& err) {
     return o.command == Command::Users ? RunUsers(o, report) : RunDownload(o, report);
   } catch (const TLockInUse& e) {
     return report.Failed(kExitPortInUse, "in use", std::string(e.what()) + "; try again when it is done");
-  } catch (const TBackupFailed& e) {
-    return report.Failed(kExitDatabaseError, "database error", std::string("database error: ") + e.what());
   } catch (const TRecordNotStored& e) {
-    return report.Failed(kExitDatabaseError, "database error",
-                         std::string("database error: ") + e.what() +
-                             "; nothing is remembered, so the next download reads them again");
-  } catch (const db::Error& e) {
-    return report.Failed(kExitDatabaseError, "database error", std::string("database error: ") + e.what());
+    return DatabaseFailed(report, e, "; nothing is remembered, so the next download reads them again");
+  } catch (const db::Error& e) {  // TBackupFailed among them
+    return DatabaseFailed(report, e);
   } catch (const std::exception& e) {
     return report.Failed(kExitOtherFailure, "failure", e.what());
   }
