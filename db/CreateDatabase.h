@@ -1,6 +1,6 @@
 #pragma once
-// Making the installed database: a new key-protected file with the schema
-// and the lookup rows of data/schema.sql.
+// Making the installed database: a new key-protected file with the tables
+// and lookup rows of the file's schema (made from data/schema.sql.in).
 
 #include <string>
 

@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   if (!fs::exists(file)) {
     const Stopwatch made;
     orvo::db::CreateDatabase(file, orvo::db::kInstalledKey,
-                             ReadFile(fs::path(ORVO_SOURCE_DATA_DIR) / "schema.sql"));
+                             ReadFile(fs::path(ORVO_SCHEMA_DIR) / "schema.sql"));
     Fill(file, rows);
     std::printf("database with %ld backup records made: %s\n", rows, made.Text().c_str());
   }

@@ -80,7 +80,7 @@ long PeakRssKb() {
 void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 std::unique_ptr<db::Connection> NewDatabase(const fs::path& file, int records) {
-  db::CreateDatabase(file.string(), db::kInstalledKey, ReadFile(fs::path(ORVO_SOURCE_DATA_DIR) / "schema.sql"));
+  db::CreateDatabase(file.string(), db::kInstalledKey, ReadFile(fs::path(ORVO_SCHEMA_DIR) / "schema.sql"));
   auto c = db::Connection::Open(file.string(), db::kInstalledKey);
   FillDatabase(*c, records);
   return c;

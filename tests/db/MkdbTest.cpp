@@ -122,7 +122,7 @@ TEST(MkdbTest, KeepsAnExistingDatabaseUnlessForced) {
   Connection::Open(file.string(), kInstalledKey)->Execute("insert into ORVO_USERINFO(userName) values (5)");
 
   for (const auto& args : {std::vector<std::string>{file.string()},
-                           std::vector<std::string>{"--schema", (test::SourceDataDir() / "schema.sql").string(),
+                           std::vector<std::string>{"--schema", (test::SchemaDir() / "schema.sql").string(),
                                                     file.string()}}) {
     const Outcome refused = Mkdb(args);
     EXPECT_EQ(refused.exitCode, 1);

@@ -11,6 +11,7 @@ namespace orvo::test {
 
 fs::path SourceDataDir() { return ORVO_SOURCE_DATA_DIR; }
 fs::path BuildProgramDir() { return ORVO_BUILD_PROGRAM_DIR; }
+fs::path SchemaDir() { return ORVO_SCHEMA_DIR; }
 
 TempDir::TempDir() {
   std::string pattern = (fs::temp_directory_path() / "orvo-test-XXXXXX").string();
@@ -42,7 +43,7 @@ ProgramFolder::ProgramFolder() {
   const fs::path data = SourceDataDir();
   for (const auto& entry : fs::directory_iterator(data)) {
     const auto name = entry.path().filename().string();
-    if (name == "CMakeLists.txt" || name == "schema.sql" || name == "schema-server.sql") continue;
+    if (name == "CMakeLists.txt" || name == "schema.sql.in") continue;
     fs::copy(entry.path(), Path() / name, fs::copy_options::recursive);
   }
   if (const char* prev = std::getenv("ORVO_PROGRAM_DIR")) {

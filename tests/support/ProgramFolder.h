@@ -12,6 +12,9 @@ namespace fs = std::filesystem;
 // The source tree's data/ folder and the build's program folder (bin/).
 fs::path SourceDataDir();
 fs::path BuildProgramDir();
+// The build's folder of the two schemas made from data/schema.sql.in:
+// schema.sql, the file's, and schema-server.sql, the server's.
+fs::path SchemaDir();
 
 // A folder under the system's temporary folder, removed with everything in
 // it when the object goes.

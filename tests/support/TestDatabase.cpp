@@ -9,7 +9,7 @@
 namespace orvo::test {
 
 std::string SchemaSql() {
-  const fs::path path = SourceDataDir() / "schema.sql";
+  const fs::path path = SchemaDir() / "schema.sql";
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string());
   std::ostringstream text;

@@ -8,7 +8,7 @@
 
 namespace orvo::test {
 
-// The text of data/schema.sql in the source tree.
+// The text of the file's schema (SchemaDir()/schema.sql).
 std::string SchemaSql();
 
 // Creates a database file with the installed schema and lookup rows, keyed

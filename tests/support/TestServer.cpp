@@ -28,7 +28,7 @@ std::unique_ptr<db::Connection> Admin() {
 bool HaveTestServer() { return !AdminText().empty(); }
 
 std::string ServerSchemaSql() {
-  const fs::path path = SourceDataDir() / "schema-server.sql";
+  const fs::path path = SchemaDir() / "schema-server.sql";
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string());
   std::ostringstream text;

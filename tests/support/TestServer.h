@@ -23,7 +23,7 @@ bool HaveTestServer();
   GTEST_SKIP() << "no database server: ORVO_TEST_SERVER is not set (scripts/test.sh starts one and " \
                   "sets it)"
 
-// The text of data/schema-server.sql in the source tree.
+// The text of the server's schema (SchemaDir()/schema-server.sql).
 std::string ServerSchemaSql();
 
 // A new database on the test server, with the server schema and lookup rows

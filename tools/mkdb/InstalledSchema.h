@@ -1,6 +1,6 @@
 #pragma once
-// The schemas as they were when orvo-mkdb was built: data/schema.sql, the
-// local file's, and data/schema-server.sql, a database server's.
+// The schemas as they were when orvo-mkdb was built, both made from
+// data/schema.sql.in: the local file's and a database server's.
 
 #include <string_view>
 
