@@ -21,6 +21,7 @@
 
 #include "app/store/LockGate.h"
 #include "app/store/LockTypes.h"
+#include "app/ui/LockFrame.h"
 #include "app/store/Settings.h"
 #include "app/ui/MessageWindows.h"
 #include "app/ui/Translation.h"
@@ -60,6 +61,8 @@ TfrmMain::TfrmMain(QWidget* parent) : TForm(parent), ui(new Ui::TfrmMain) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/orvo.svg")));
   ui->setupUi(this);
   starter_ = [] { return QProcess::startDetached(QCoreApplication::applicationFilePath(), {}); };
+  // The status bar hears after every lock operation whether the link opened.
+  SubscribeLinkState(LinkStateProc());
 
   ui->ToolBar1->setFixedHeight(57);
   for (QAction* a : ui->ToolBar1->actions())
@@ -110,7 +113,7 @@ TfrmMain::TfrmMain(QWidget* parent) : TForm(parent), ui(new Ui::TfrmMain) {
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() { SubscribeLinkState({}); }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
   if (AnyFormBusy() || LockGate().Busy()) {
@@ -242,31 +245,19 @@ void TfrmMain::OpenChildWindow(const QString& name, HandOver handOver) {
 }
 
 void TfrmMain::btnSystemSettingClick() {
-  OpenChildWindow<TfrmSystemSetting>("frmSystemSetting", [this](TfrmSystemSetting& w) {
-    w.OnLinkState = LinkStateProc();
-    w.OnLockType = LockTypeProc();
-  });
+  OpenChildWindow<TfrmSystemSetting>("frmSystemSetting",
+                                     [this](TfrmSystemSetting& w) { w.OnLockType = LockTypeProc(); });
 }
 
-// The user, period, record and report windows join here as they are built:
-// each command opens its window with OpenChildWindow, as btnSystemSettingClick
-// does, handing over OnLinkState where the window talks to the lock.
-void TfrmMain::btnUserInfoClick() {
-  OpenChildWindow<TfrmUserManage>("frmUserManage",
-                                  [this](TfrmUserManage& w) { w.OnLinkState = LinkStateProc(); });
-}
-void TfrmMain::btnPeriodClick() {
-  OpenChildWindow<TfrmPeriodQuery>("frmPeriodQuery",
-                                   [this](TfrmPeriodQuery& w) { w.OnLinkState = LinkStateProc(); });
-}
-// The lock-wide period window reports no link state: nothing is handed over.
+// Each command opens its window with OpenChildWindow; the link state of
+// their lock operations comes through the channel the main window
+// subscribed to when it was made.
+void TfrmMain::btnUserInfoClick() { OpenChildWindow<TfrmUserManage>("frmUserManage", [](TfrmUserManage&) {}); }
+void TfrmMain::btnPeriodClick() { OpenChildWindow<TfrmPeriodQuery>("frmPeriodQuery", [](TfrmPeriodQuery&) {}); }
 void TfrmMain::btnPeriod2Click() {
   OpenChildWindow<TfrmPeriodSetting3>("frmPeriodSetting3", [](TfrmPeriodSetting3&) {});
 }
-void TfrmMain::btnLockRecordClick() {
-  OpenChildWindow<TfrmLockRecord>("frmLockRecord",
-                                  [this](TfrmLockRecord& w) { w.OnLinkState = LinkStateProc(); });
-}
+void TfrmMain::btnLockRecordClick() { OpenChildWindow<TfrmLockRecord>("frmLockRecord", [](TfrmLockRecord&) {}); }
 // The report windows need nothing from the main window: they do not talk
 // to the lock.
 void TfrmMain::btnReportClick() { OpenChildWindow<TfrmLockReport>("frmLockReport", [](TfrmLockReport&) {}); }

@@ -5,7 +5,7 @@
 // session holds the link the gate refuses another (TLockGateBusy), so
 // nothing can close the port under a running download. The gate remembers
 // whether the last link opened, which the windows report to the main
-// window's status bar (OnLinkState).
+// window's status bar through the link-state channel of app/ui.
 //
 // A session that works with what the program folder keeps (the exchange
 // files, the working records, the remembered numbers) also holds the folder

@@ -19,7 +19,8 @@
 namespace orvo {
 
 // Told after each lock operation whether the link to the lock opened
-// (OnLinkState), and of a new lock type code (OnLockType).
+// (the link-state channel, LockFrame.h), and of a new lock type code
+// (OnLockType).
 using TLinkStateProc = std::function<void(bool connected)>;
 using TLockTypeProc = std::function<void(std::uint16_t code)>;
 

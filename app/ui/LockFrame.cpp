@@ -2,21 +2,34 @@
 
 #include <QApplication>
 
+#include <utility>
+
 #include "app/store/LockGate.h"
 
 namespace orvo {
+namespace {
 
-TLockFrame::TLockFrame(TLinkStateProc onLinkState) : onLinkState_(std::move(onLinkState)) {
+TLinkStateProc& Listener() {
+  static TLinkStateProc listener;
+  return listener;
+}
+
+}  // namespace
+
+TLinkStateProc SubscribeLinkState(TLinkStateProc listener) { return std::exchange(Listener(), std::move(listener)); }
+
+TLockFrame::TLockFrame(TLinkReport report, std::function<void()> beforeTelling)
+    : report_(report), beforeTelling_(std::move(beforeTelling)) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   LockGate().ForgetLinkState();
 }
 
 TLockFrame::~TLockFrame() {
   RestoreCursor();
-  if (onLinkState_) {
-    const bool connected = Connected();
-    RunHandler([this, connected] { onLinkState_(connected); });
-  }
+  const bool connected = Connected();
+  if (beforeTelling_) RunHandler(beforeTelling_);
+  if (report_ == TLinkReport::Quiet) return;
+  if (const TLinkStateProc listener = Listener()) RunHandler([&listener, connected] { listener(connected); });
 }
 
 void TLockFrame::RestoreCursor() {

@@ -99,6 +99,13 @@ void ShowRangeError() { ShowTip("range error"); }
 void ShowSuccess() { ShowTip("success"); }
 void ShowConnectedSuccess() { ShowTip("connected success"); }
 void ShowConnectedFail() { ShowTip("connected fail"); }
+
+void ShowLockOutcome(DeviceStatus status) {
+  if (status == kStatusConnectionFailed)
+    ShowConnectedFail();
+  else
+    ShowStatusMessage(status);
+}
 void ShowFail() { ShowTip("fail"); }
 
 void ShowStatusMessage(std::uint8_t status) { ShowTip(StatusText(status)); }

@@ -60,6 +60,9 @@ void ShowFail();              // "fail"
 
 // The tip that shows a lock operation's DeviceStatus (StatusText).
 void ShowStatusMessage(DeviceStatus status);
+// A lock operation's outcome when it was no success: "connected fail" for a
+// link that did not open, else the status's message.
+void ShowLockOutcome(DeviceStatus status);
 
 // The application's general error window: an error's own text under a
 // translated title.

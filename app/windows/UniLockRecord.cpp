@@ -135,7 +135,7 @@ void TfrmLockRecord::btnDownloadClick() {
   TBusy busy(*this);
   Repaint();
 
-  TLockFrame frame(OnLinkState);
+  TLockFrame frame;
   Finally finalSteps([this] {
     TRecord().OpenRecordList(Data().qryRecord, 0);
     SetPanel(2, TranslateText("complated"));
@@ -176,10 +176,8 @@ void TfrmLockRecord::ShowDownloadOutcome(const TRecordDownloadResult& result) {
                       TranslateText(kInvalidTimesNotice));
   else if (result.status == kStatusSuccess)
     ShowSuccess();
-  else if (result.status == kStatusConnectionFailed)
-    ShowConnectedFail();
   else
-    ShowStatusMessage(result.status);
+    ShowLockOutcome(result.status);
 }
 
 // Erasing cannot be undone: the operator confirms it first, warned and with
@@ -187,7 +185,7 @@ void TfrmLockRecord::ShowDownloadOutcome(const TRecordDownloadResult& result) {
 // downloaded.
 void TfrmLockRecord::btnClearRecordClick() {
   TBusy busy(*this);
-  TLockFrame frame(OnLinkState);
+  TLockFrame frame;
   // From the check to the clear, no other program reads this lock's records
   // through this folder: what the check found is what the clear erases.
   TLockOperation operation;
@@ -210,10 +208,8 @@ void TfrmLockRecord::btnClearRecordClick() {
     r.OpenRecordList(Data().qryRecord, 0);
     ShowSuccess();
     WaitPainted(kWaitAfterClearMs);
-  } else if (status == kStatusConnectionFailed) {
-    ShowConnectedFail();
   } else {
-    ShowStatusMessage(status);
+    ShowLockOutcome(status);
   }
 }
 

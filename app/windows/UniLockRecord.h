@@ -29,7 +29,6 @@ class TfrmLockRecord : public TForm<QWidget> {
 
   // Set by the main window: told after a download or an erase whether the
   // link to the lock opened.
-  TLinkStateProc OnLinkState;
 
   QString PanelText(int panel) const;
 

@@ -88,7 +88,7 @@ void TfrmPeriodQuery::btnQueryClick() {
   }
 
   TBusy busy(*this);
-  TLockFrame frame(OnLinkState);
+  TLockFrame frame;
   // The operator may stop the download: the pointer stays one that clicks.
   QApplication::changeOverrideCursor(Qt::BusyCursor);
   stopAsked_ = false;
@@ -133,7 +133,6 @@ void TfrmPeriodQuery::btnAllClick() {
   bool written = false;
   {
     TfrmPeriodSetting2 dialog(this);
-    dialog.OnLinkState = OnLinkState;
     dialog.exec();
     written = dialog.Written;
   }
@@ -144,7 +143,6 @@ void TfrmPeriodQuery::btnSettingClick() {
   bool written = false;
   {
     TfrmPeriodSetting dialog(this);
-    dialog.OnLinkState = OnLinkState;
     dialog.exec();
     written = dialog.Written;
   }

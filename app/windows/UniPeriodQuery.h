@@ -28,7 +28,6 @@ class TfrmPeriodQuery : public TForm<QWidget> {
 
   // Set by the main window: told after each lock operation whether the
   // link to the lock opened; handed on to the setting dialogs.
-  TLinkStateProc OnLinkState;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

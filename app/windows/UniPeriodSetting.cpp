@@ -153,7 +153,7 @@ void TfrmPeriodSetting::btnSettingClick() {
     // The whole batch holds the folder: another program's download between
     // two users' writes could not then reuse the exchange files under it.
     const TLockOperation operation;
-    TLockFrame frame(OnLinkState);
+    TLockFrame frame;
     TPeriod p;
     pickers.Into(p);
     for (const std::uint16_t id : ids) {

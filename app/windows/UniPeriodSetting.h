@@ -31,7 +31,6 @@ class TfrmPeriodSetting : public TForm<QDialog> {
 
   // Set by the opener: told after a write whether the link to the lock
   // opened.
-  TLinkStateProc OnLinkState;
   // Whether this showing wrote the periods of at least one user.
   bool Written = false;
 

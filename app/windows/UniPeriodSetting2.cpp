@@ -32,16 +32,13 @@ void TfrmPeriodSetting2::btnSettingClick() {
   if (!pickers.CheckRanges()) return;
   DeviceStatus status = kStatusConnectionFailed;
   {
-    TLockFrame frame(OnLinkState);
+    TLockFrame frame;
     TPeriod p;
     p.userId = 0;
     pickers.Into(p);
     status = p.WriteToLock();
   }
-  if (status == kStatusConnectionFailed)
-    ShowConnectedFail();
-  else
-    ShowStatusMessage(status);
+  ShowLockOutcome(status);
   if (status == kStatusSuccess) {
     Written = true;
     close();

@@ -24,7 +24,6 @@ class TfrmPeriodSetting2 : public TForm<QDialog> {
 
   // Set by the opener: told after a write whether the link to the lock
   // opened.
-  TLinkStateProc OnLinkState;
   // Whether this showing wrote the periods.
   bool Written = false;
 

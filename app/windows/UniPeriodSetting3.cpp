@@ -26,16 +26,13 @@ void TfrmPeriodSetting3::btnSettingClick() {
   if (!pickers.CheckRanges()) return;
   DeviceStatus status = kStatusConnectionFailed;
   {
-    TLockFrame frame(nullptr);
+    TLockFrame frame(TLinkReport::Quiet);
     TPeriod p;
     p.userId = 0;
     pickers.Into(p);
     status = p.WriteToLock();
   }
-  if (status == kStatusConnectionFailed)
-    ShowConnectedFail();
-  else
-    ShowStatusMessage(status);
+  ShowLockOutcome(status);
 }
 
 // The lock-wide periods into the pickers; nothing is stored. A period the
@@ -43,7 +40,7 @@ void TfrmPeriodSetting3::btnSettingClick() {
 // error.
 void TfrmPeriodSetting3::btnGetPeriodClick() {
   TPeriodPickers pickers(*this);
-  TLockFrame frame(nullptr);
+  TLockFrame frame(TLinkReport::Quiet);
   TPeriodSet set{};
   const DeviceStatus status = ReadLockPeriods(set);
   if (status == kStatusConnectionFailed) {

@@ -60,10 +60,7 @@ void TfrmSystemSetting::btnSetPortClick() {
   MachineId = machineId;
   // The settings are stored whether or not the lock answers; the main
   // window then shows what was stored.
-  TLockFrame frame([this](bool connected) {
-    ConfigFile->WriteLinkSettings(CurrentLink());
-    if (OnLinkState) OnLinkState(connected);
-  });
+  TLockFrame frame(TLinkReport::Told, [] { ConfigFile->WriteLinkSettings(CurrentLink()); });
   if (TestLink(CurrentLink()))
     ShowConnectedSuccess();
   else
@@ -71,7 +68,7 @@ void TfrmSystemSetting::btnSetPortClick() {
 }
 
 void TfrmSystemSetting::btnReadTimeClick() {
-  TLockFrame frame(OnLinkState);
+  TLockFrame frame;
   QDateTime t;
   const DeviceStatus status = ReadLockClock(t);
   if (status == kStatusConnectionFailed) {
@@ -86,7 +83,7 @@ void TfrmSystemSetting::btnReadTimeClick() {
 }
 
 void TfrmSystemSetting::btnSetTimeClick() {
-  TLockFrame frame(OnLinkState);
+  TLockFrame frame;
   const DeviceStatus status = SetLockClock(WallClock(ui->dtpSysDate->date(), ui->dtpSysTime->time()));
   if (status == kStatusConnectionFailed)
     ShowConnectedFail();

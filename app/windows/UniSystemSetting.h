@@ -23,7 +23,6 @@ class TfrmSystemSetting : public TForm<QWidget> {
 
   // Set by the main window: told after each lock operation whether the
   // link opened, and of a new lock type code.
-  TLinkStateProc OnLinkState;
   TLockTypeProc OnLockType;
 
  private:

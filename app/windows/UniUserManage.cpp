@@ -111,7 +111,7 @@ void TfrmUserManage::dsUserDataChange() {
 
 void TfrmUserManage::btnDownloadClick() {
   TBusy busy(*this);
-  TLockFrame frame(OnLinkState);
+  TLockFrame frame;
   TUserDownloadResult result;
   {
     // The list shows the users marked present, also when an error ended
@@ -166,7 +166,7 @@ void TfrmUserManage::btnDeleteClick() {
   Finally refresh([this, &deleteRan] {
     if (deleteRan) RefreshList();
   });
-  TLockFrame frame(OnLinkState);
+  TLockFrame frame;
   TUser u;
   if (!u.CanDeleteUser(user.userName)) {
     ShowTip("Can not delete all adminstrator");

@@ -31,7 +31,6 @@ class TfrmUserManage : public TForm<QWidget> {
 
   // Set by the main window: told after a download or a deletion whether
   // the link to the lock opened.
-  TLinkStateProc OnLinkState;
 
   // Re-runs the list's statement, or lists every user when it has none.
   void RefreshList();

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,33 @@
 
 namespace orvo::db {
 namespace {
+
+// A server default without its cast: "''::text" is "''". (No std::regex:
+// GCC 12 warns wrongly inside it under the sanitizers.)
+std::string WithoutCast(const std::string& value) {
+  const auto cast = value.rfind("::");
+  if (cast == std::string::npos) return value;
+  const std::string type = value.substr(cast + 2);
+  const bool plainType = !type.empty() && type.find_first_not_of("abcdefghijklmnopqrstuvwxyz ") == std::string::npos;
+  return plainType ? value.substr(0, cast) : value;
+}
+
+// An index definition laid out on several lines, as one line: runs of blanks
+// as one, none inside the parentheses' edges.
+std::string OneLine(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+    if (blank) {
+      if (!out.empty() && out.back() != ' ' && out.back() != '(') out += ' ';
+    } else {
+      if (c == ')' && !out.empty() && out.back() == ' ') out.pop_back();
+      out += c;
+    }
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
 
 using test::TempDir;
 
@@ -144,7 +170,7 @@ Shape ServerShape(Connection& c) {
                                     " from information_schema.columns where table_schema = 'public'"
                                     " and table_name = " + QuoteText(table) + " order by ordinal_position")) {
       // A default is stated with its cast ('' ::text); the file states none.
-      const std::string defaultValue = std::regex_replace(col[4], std::regex("::[a-z ]+$"), "");
+      const std::string defaultValue = WithoutCast(col[4]);
       const bool isPrimary = std::find(primary.begin(), primary.end(), col[0]) != primary.end();
       out.columns.push_back(
           Describe(col[0], ServerKind(col[1]), col[2] == "NO", col[3] == "YES", defaultValue, isPrimary));
@@ -158,9 +184,7 @@ Shape ServerShape(Connection& c) {
       " where n.nspname = 'public' and not i.indisprimary";
   for (const auto& index : Fetch(c, indexes)) {
     // An expression comes laid out on several lines: one line here.
-    std::string keys = std::regex_replace(index[2], std::regex("\\s+"), " ");
-    keys = std::regex_replace(keys, std::regex("\\( "), "(");
-    keys = std::regex_replace(keys, std::regex(" \\)"), ")");
+    const std::string keys = OneLine(index[2]);
     shape.indexes[index[0]] = (index[1] == "1" ? "unique (" : "(") + keys + ")";
   }
   return shape;

@@ -8,6 +8,7 @@
 
 #include "app/store/LockGate.h"
 #include "app/store/Settings.h"
+#include "tests/support/LinkStateLog.h"
 #include "tests/support/NoticeLog.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/ProgramFolder.h"
@@ -28,17 +29,19 @@ TEST_F(LockFrameTest, FinalStepsRunBeforeTheErrorIsShown) {
   test::ScriptedLockInGate gate;
   test::NoticeLog notices;
   QStringList steps;
+  const TLinkStateProc before = SubscribeLinkState([&](bool connected) {
+    steps << QString("link %1, cursor %2, %3 shown")
+                 .arg(connected ? "up" : "down")
+                 .arg(QApplication::overrideCursor() ? "busy" : "normal")
+                 .arg(notices.Messages().size());
+  });
   RunHandler([&] {
-    TLockFrame frame([&](bool connected) {
-      steps << QString("link %1, cursor %2, %3 shown")
-                   .arg(connected ? "up" : "down")
-                   .arg(QApplication::overrideCursor() ? "busy" : "normal")
-                   .arg(notices.Messages().size());
-    });
+    TLockFrame frame;
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     TLinkSession link;
     throw std::runtime_error("xml/x5.xml is missing");
   });
+  SubscribeLinkState(before);
   EXPECT_EQ(steps, QStringList{"link up, cursor normal, 0 shown"});
   EXPECT_EQ(notices.Messages(), QStringList{"xml/x5.xml is missing"});
   EXPECT_FALSE(LockGate().Busy());
@@ -64,7 +67,8 @@ TEST_F(LockFrameTest, ReportsWhetherTheLastLinkOfTheOperationOpened) {
     SCOPED_TRACE(c.what);
     std::vector<bool> states;
     {
-      TLockFrame frame([&](bool connected) { states.push_back(connected); });
+      const test::LinkStateLog log(states);
+      TLockFrame frame;
       for (const bool opens : c.links) {
         gate.Lock().answers = opens;
         TestLink(CurrentLink());
@@ -73,8 +77,21 @@ TEST_F(LockFrameTest, ReportsWhetherTheLastLinkOfTheOperationOpened) {
     EXPECT_EQ(states, std::vector<bool>{c.reported});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
-  // Without a procedure to tell, the frame only restores the cursor.
-  { TLockFrame frame(nullptr); }
+  // A quiet frame tells nobody; one of a window that stores what the link
+  // opened with does that before the channel hears it; without a listener
+  // the frame only restores the cursor.
+  std::vector<bool> states;
+  std::vector<std::string> order;
+  {
+    const test::LinkStateLog log(states);
+    { TLockFrame frame(TLinkReport::Quiet); }
+    EXPECT_TRUE(states.empty());
+    const TLinkStateProc before = SubscribeLinkState([&](bool) { order.push_back("told"); });
+    { TLockFrame frame(TLinkReport::Told, [&] { order.push_back("stored"); }); }
+    SubscribeLinkState(before);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"stored", "told"}));
+  { TLockFrame frame; }
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include <QSpinBox>
 
 #include "app/ui/UniShowMessage.h"
+#include "tests/support/LinkStateLog.h"
 #include "tests/support/LockedProgram.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NoticeLog.h"
@@ -87,7 +88,6 @@ TEST(LockRecordBlocksTest, EveryDownloadEndsWithTheRightOutcome) {
 struct ScriptedDownload {
   explicit ScriptedDownload(std::vector<ScriptedBlock> blocks) {
     gate.Lock().recordBlocks.assign(blocks.begin(), blocks.end());
-    w.OnLinkState = [this](bool connected) { linkStates.push_back(connected); };
     w.show();
     w.findChild<QRadioButton*>("rbAll")->click();
   }
@@ -97,6 +97,7 @@ struct ScriptedDownload {
   test::ScriptedLockInGate gate;
   TfrmLockRecord w;
   std::vector<bool> linkStates;
+  test::LinkStateLog linkLog{linkStates};  // in place of the main window
 };
 
 TEST(LockRecordBlocksTest, TheBackupIsMadeBeforeSuccessIsShown) {

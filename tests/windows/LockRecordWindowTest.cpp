@@ -27,6 +27,7 @@
 #include "app/ui/widgets/TCaptionPanel.h"
 #include "app/store/LockGate.h"
 #include "app/store/UniRecord.h"
+#include "tests/support/LinkStateLog.h"
 #include "tests/support/LockedProgram.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NoticeLog.h"
@@ -43,7 +44,6 @@ class LockRecordWindowTest : public ::testing::Test {
     program = std::make_unique<test::LockedProgram>(std::move(simArgs));
     program->folder.WriteFile("QXData.ini", waits);
     window = std::make_unique<TfrmLockRecord>();
-    window->OnLinkState = [this](bool connected) { linkStates.push_back(connected); };
     window->show();
   }
 
@@ -81,6 +81,7 @@ class LockRecordWindowTest : public ::testing::Test {
   std::unique_ptr<test::LockedProgram> program;
   std::unique_ptr<TfrmLockRecord> window;
   std::vector<bool> linkStates;
+  test::LinkStateLog linkLog{linkStates};  // in place of the main window
 };
 
 // What the window showed each time the list opened or grew during a

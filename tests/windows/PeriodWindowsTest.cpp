@@ -24,6 +24,7 @@
 #include "app/windows/UniPeriodSetting2.h"
 #include "app/windows/UniPeriodSetting3.h"
 #include "devlink/QXData.h"
+#include "tests/support/LinkStateLog.h"
 #include "tests/support/LockedProgram.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NoticeLog.h"
@@ -94,7 +95,6 @@ class PeriodWindowsTest : public ::testing::Test {
 
   std::unique_ptr<TfrmPeriodQuery> OpenQuery() {
     auto w = std::make_unique<TfrmPeriodQuery>();
-    w->OnLinkState = [this](bool connected) { linkStates.push_back(connected); };
     w->show();
     return w;
   }
@@ -124,6 +124,7 @@ class PeriodWindowsTest : public ::testing::Test {
   test::TempDir stateDir;
   std::unique_ptr<test::LockedProgram> program;
   std::vector<bool> linkStates;
+  test::LinkStateLog linkLog{linkStates};  // in place of the main window
 };
 
 TEST_F(PeriodWindowsTest, QueryListsTheRangeWithNamesAndOffersSignalSetting) {
@@ -338,7 +339,6 @@ TEST_F(PeriodWindowsTest, ABatchWriteThatMissesAUserNamesItAndStaysOpen) {
   Exec("insert into ORVO_PERIOD(userId,period1,period2,period3) values(62,'','','')");
   Exec("insert into ORVO_PERIOD(userId,period1,period2,period3) values(98,'','','')");
   TfrmPeriodSetting d;
-  d.OnLinkState = [this](bool connected) { linkStates.push_back(connected); };
   d.show();
   for (const int row : {0, 1, 2}) {
     Find<QTableView>(d, "DBGrid1")->selectRow(row);
@@ -384,7 +384,6 @@ TEST_F(PeriodWindowsTest, BatchWriteFailuresAreNamedByReason) {
     lock.setPeriodAnswers = c.sets;
     linkStates.clear();
     TfrmPeriodSetting d;
-    d.OnLinkState = [this](bool connected) { linkStates.push_back(connected); };
     d.show();
     for (const int row : {0, 1, 2}) {
       Find<QTableView>(d, "DBGrid1")->selectRow(row);

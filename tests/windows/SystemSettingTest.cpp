@@ -13,6 +13,7 @@
 
 #include "app/store/DateTimeBridge.h"
 #include "devlink/QXData.h"
+#include "tests/support/LinkStateLog.h"
 #include "tests/support/LockedProgram.h"
 #include "tests/support/NoticeLog.h"
 #include "tests/support/ScriptedLock.h"
@@ -28,7 +29,6 @@ class SystemSettingTest : public ::testing::Test {
   std::unique_ptr<TfrmSystemSetting> Open() {
     auto w = std::make_unique<TfrmSystemSetting>();
     w->show();
-    w->OnLinkState = [this](bool connected) { linkStates.push_back(connected); };
     w->OnLockType = [this](std::uint16_t code) { lockTypes.push_back(code); };
     return w;
   }
@@ -54,6 +54,7 @@ class SystemSettingTest : public ::testing::Test {
   test::LockedProgram program;
   test::NoticeLog notices;
   std::vector<bool> linkStates;
+  test::LinkStateLog linkLog{linkStates};  // in place of the main window
   std::vector<std::uint16_t> lockTypes;
 };
 

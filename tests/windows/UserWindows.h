@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/windows/UniUserManage.h"
+#include "tests/support/LinkStateLog.h"
 #include "tests/support/LockedProgram.h"
 #include "tests/support/NoticeLog.h"
 
@@ -29,7 +30,6 @@ class UserWindowTest : public ::testing::Test {
     program = std::make_unique<LockedProgram>(std::move(simArgs));
     program->folder.WriteFile("QXData.ini", kFastWaits);
     window = std::make_unique<TfrmUserManage>();
-    window->OnLinkState = [this](bool connected) { linkStates.push_back(connected); };
     window->show();
   }
 
@@ -97,6 +97,7 @@ class UserWindowTest : public ::testing::Test {
   std::unique_ptr<LockedProgram> program;
   std::unique_ptr<TfrmUserManage> window;
   std::vector<bool> linkStates;
+  test::LinkStateLog linkLog{linkStates};  // in place of the main window
 };
 
 }  // namespace orvo::test
