@@ -25,6 +25,7 @@
 #include "app/store/Settings.h"
 #include "app/ui/MessageWindows.h"
 #include "app/ui/Translation.h"
+#include "app/ui/widgets/StatusPanel.h"
 #include "app/windows/UniLanguage.h"
 #include "app/windows/UniLockRecord.h"
 #include "app/windows/UniPeriodQuery.h"
@@ -69,13 +70,7 @@ TfrmMain::TfrmMain(QWidget* parent) : TForm(parent), ui(new Ui::TfrmMain) {
     if (QWidget* b = ui->ToolBar1->widgetForAction(a); b && !a->isSeparator()) b->setMinimumSize(77, 52);
   ui->btnPeriod2->setVisible(false);
 
-  for (int i = 0; i < 3; ++i) {
-    panels_[i] = new QLabel(ui->stbMain);
-    panels_[i]->setObjectName(QStringLiteral("stbMainPanel%1").arg(i));
-    panels_[i]->setFixedWidth(kPanelWidths[i]);
-    panels_[i]->setFrameShape(QFrame::StyledPanel);
-    ui->stbMain->addWidget(panels_[i]);
-  }
+  for (int i = 0; i < 3; ++i) panels_[i] = AddStatusPanel(*ui->stbMain, i, kPanelWidths[i]);
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -110,7 +105,7 @@ TfrmMain::TfrmMain(QWidget* parent) : TForm(parent), ui(new Ui::TfrmMain) {
   connect(ui->miUserReport, &QAction::triggered, this, Handler(this, &TfrmMain::miUserReportClick));
   connect(ui->miLockReport, &QAction::triggered, this, Handler(this, &TfrmMain::miLockReportClick));
 
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  CentreOnScreen(this);
 }
 
 TfrmMain::~TfrmMain() { SubscribeLinkState({}); }

@@ -51,9 +51,9 @@ namespace {
 std::string SecondAndThird(int n) { return std::to_string(n).substr(1, 2); }
 }  // namespace
 
-std::string TwoDigits::ForPeriodWindows(std::uint8_t n) { return SecondAndThird((n + 100) % 256); }
+std::string TwoDigits::ByteWrapped(std::uint8_t n) { return SecondAndThird((n + 100) % 256); }
 
-std::string TwoDigits::ForPeriodStore(std::uint8_t n) { return SecondAndThird(n + 100); }
+std::string TwoDigits::Plain(std::uint8_t n) { return SecondAndThird(n + 100); }
 
 bool PeriodInOrder(const QTime& start, const QTime& end) {
   const QString format = QStringLiteral("HHmmss");

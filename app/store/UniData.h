@@ -104,12 +104,12 @@ inline constexpr const char* kBackupKeyRecordNo =
 // Two decimal digits with a leading zero for 0 to 99 ("05", "59"); the two
 // rules differ above 99 and are kept as their users know them.
 struct TwoDigits {
-  // Characters 2 and 3 of the decimal text of (n + 100) mod 256: used when
-  // the period windows show a period read from the lock.
-  static std::string ForPeriodWindows(std::uint8_t n);
-  // Characters 2 and 3 of the decimal text of n + 100: used when the period
-  // store builds period texts.
-  static std::string ForPeriodStore(std::uint8_t n);
+  // Characters 2 and 3 of the decimal text of (n + 100) mod 256, the sum
+  // kept in a byte (the period windows show a period read from the lock so).
+  static std::string ByteWrapped(std::uint8_t n);
+  // Characters 2 and 3 of the decimal text of n + 100 (the period store
+  // builds its period texts so).
+  static std::string Plain(std::uint8_t n);
 };
 
 // Whether a period's start and end are in time order. Only the time of day

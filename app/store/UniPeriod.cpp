@@ -29,7 +29,7 @@ std::string TextOf(const TPeriodSet& set, int k) {
   for (std::size_t j = 0; j < 6; ++j) {
     if (j == 3) text += '~';
     else if (j > 0) text += ':';
-    text += TwoDigits::ForPeriodStore(set[static_cast<std::size_t>(6 * k) + j]);
+    text += TwoDigits::Plain(set[static_cast<std::size_t>(6 * k) + j]);
   }
   return text;
 }

@@ -32,6 +32,10 @@ void CentreOnOwner(QWidget* window) {
                over.y() + (over.height() - window->height()) / 2);
 }
 
+void CentreOnScreen(QWidget* window) {
+  if (QScreen* screen = window->screen()) window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
 void BringMessageWindowsToFront() {
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible() || !qobject_cast<QDialog*>(w)) continue;

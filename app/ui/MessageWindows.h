@@ -15,6 +15,8 @@ void PrepareMessageWindow(QDialog* window);
 
 // Centres a window on its owner, or on the screen when it has none.
 void CentreOnOwner(QWidget* window);
+// Puts a window in the middle of its screen's free area.
+void CentreOnScreen(QWidget* window);
 
 // Brings every open message window (frmMessage, frmMessageBox) to the front.
 void BringMessageWindowsToFront();

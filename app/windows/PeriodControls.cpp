@@ -24,8 +24,8 @@ QTimeEdit* Picker(QWidget& window, const char* kind, int k) {
 
 // The time of three bytes of a set from the lock, as the windows read them.
 QTime TimeOf(const TPeriodSet& set, std::size_t at) {
-  const std::string text = TwoDigits::ForPeriodWindows(set[at]) + ":" + TwoDigits::ForPeriodWindows(set[at + 1]) +
-                           ":" + TwoDigits::ForPeriodWindows(set[at + 2]);
+  const std::string text = TwoDigits::ByteWrapped(set[at]) + ":" + TwoDigits::ByteWrapped(set[at + 1]) +
+                           ":" + TwoDigits::ByteWrapped(set[at + 2]);
   // A pair may have lost a digit (a byte above 99): one digit is read as
   // an hour, minute or second of its own.
   const QTime t = QTime::fromString(QString::fromStdString(text), QStringLiteral("H:m:s"));

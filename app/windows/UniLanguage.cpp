@@ -5,6 +5,7 @@
 
 #include "app/store/Settings.h"
 #include "app/ui/Translation.h"
+#include "app/ui/MessageWindows.h"
 #include "ui_UniLanguage.h"
 
 namespace orvo {
@@ -24,7 +25,7 @@ void TfrmLanguage::FormShow() {
   ui->cbbLanguage->setCurrentIndex(0);
   Chosen = false;
   setFixedSize(sizeHint().expandedTo(QSize(243, 91)));
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  CentreOnScreen(this);
 }
 
 void TfrmLanguage::btnOKClick() {

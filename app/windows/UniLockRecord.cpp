@@ -14,6 +14,7 @@
 #include "app/ui/QueryTableModel.h"
 #include "app/ui/ReportOutput.h"
 #include "app/ui/Translation.h"
+#include "app/ui/widgets/StatusPanel.h"
 #include "ui_UniLockRecord.h"
 
 namespace orvo {
@@ -49,17 +50,10 @@ void WaitPainted(int ms) {
 TfrmLockRecord::TfrmLockRecord(QWidget* parent) : TForm(parent), ui(new Ui::TfrmLockRecord) {
   ui->setupUi(this);
 
-  for (int i = 0; i < 3; ++i) {
-    panels_[i] = new QLabel(ui->StatusBar1);
-    panels_[i]->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
-    panels_[i]->setFrameShape(QFrame::StyledPanel);
-    ui->StatusBar1->addWidget(panels_[i], i == 2 ? 1 : 0);
-  }
   // The progress panel takes the rest of the bar: its longest text, the
   // backup's, is wider than the panel's design width in every language.
-  panels_[0]->setFixedWidth(kPanelWidths[0]);
-  panels_[1]->setFixedWidth(kPanelWidths[1]);
-  panels_[2]->setMinimumWidth(kPanelWidths[2]);
+  for (int i = 0; i < 3; ++i)
+    panels_[i] = AddStatusPanel(*ui->StatusBar1, i, kPanelWidths[i], i == 2 ? TPanelWidth::Rest : TPanelWidth::Fixed);
 
   db::Query& qryRecord = Data().qryRecord;
   dsRecord = new QueryTableModel(qryRecord, this);
@@ -99,7 +93,6 @@ void TfrmLockRecord::FormShow() {
   dsRecordDataChange();
 }
 
-void TfrmLockRecord::FormClose() {}  // the window frees itself
 
 void TfrmLockRecord::rbSomePartClick() {
   const bool somePart = ui->rbSomePart->isChecked();

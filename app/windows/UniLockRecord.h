@@ -34,7 +34,6 @@ class TfrmLockRecord : public TForm<QWidget> {
 
  private:
   void FormShow() override;
-  void FormClose() override;
   void BusyChanged(bool busy) override;
   void btnDownloadClick();
   void btnClearRecordClick();

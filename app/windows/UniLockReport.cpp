@@ -57,7 +57,6 @@ void TfrmLockReport::FormShow() {
   ui->dtpEndTime->setTime(now.time());
 }
 
-void TfrmLockReport::FormClose() {}  // the window frees itself
 
 void TfrmLockReport::dsRecordDataChange() {
   const bool hasRows = HasRows(*qryReport);

@@ -33,7 +33,6 @@ class TfrmLockReport : public TForm<QWidget> {
 
  private:
   void FormShow() override;
-  void FormClose() override;
   void btnQueryClick();
   void btnClearClick();
   void btnPrintClick();

@@ -57,7 +57,6 @@ void TfrmPeriodQuery::FormShow() {
   }
 }
 
-void TfrmPeriodQuery::FormClose() {}  // the window frees itself
 
 // A close while a download runs stops it; the window closes once the
 // download is over.

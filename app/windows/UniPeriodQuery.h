@@ -34,7 +34,6 @@ class TfrmPeriodQuery : public TForm<QWidget> {
 
  private:
   void FormShow() override;
-  void FormClose() override;
   void BusyChanged(bool busy) override;
   void btnQueryClick();
   void btnStopClick();

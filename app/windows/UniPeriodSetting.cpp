@@ -99,7 +99,6 @@ void TfrmPeriodSetting::FormShow() {
   DataSource2DataChange();
 }
 
-void TfrmPeriodSetting::FormClose() {}  // the opener frees the dialog
 
 void TfrmPeriodSetting::DataSource1DataChange() { ui->btnSelect->setEnabled(HasRows(*qryPeriod)); }
 

@@ -36,7 +36,6 @@ class TfrmPeriodSetting : public TForm<QDialog> {
 
  private:
   void FormShow() override;
-  void FormClose() override;
   void DataSource1DataChange();
   void DataSource2DataChange();
   void btnSelectClick();

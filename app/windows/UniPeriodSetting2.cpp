@@ -5,6 +5,7 @@
 #include "app/store/UniPeriod.h"
 #include "app/ui/LockFrame.h"
 #include "app/ui/Translation.h"
+#include "app/ui/MessageWindows.h"
 #include "app/windows/PeriodControls.h"
 #include "ui_UniPeriodSetting2.h"
 
@@ -22,10 +23,9 @@ void TfrmPeriodSetting2::FormShow() {
   TranslateForm(this);
   Written = false;
   adjustSize();
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  CentreOnScreen(this);
 }
 
-void TfrmPeriodSetting2::FormClose() {}  // the opener frees the dialog
 
 void TfrmPeriodSetting2::btnSettingClick() {
   const TPeriodPickers pickers(*this);

@@ -29,7 +29,6 @@ class TfrmPeriodSetting2 : public TForm<QDialog> {
 
  private:
   void FormShow() override;
-  void FormClose() override;
   void btnSettingClick();
   void ShowConnectedFail();
 

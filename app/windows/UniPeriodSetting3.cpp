@@ -18,7 +18,6 @@ TfrmPeriodSetting3::~TfrmPeriodSetting3() = default;
 
 void TfrmPeriodSetting3::FormShow() { TranslateForm(this); }
 
-void TfrmPeriodSetting3::FormClose() {}  // the window frees itself
 
 // The window reports no link state: the main window hands it none.
 void TfrmPeriodSetting3::btnSettingClick() {

@@ -23,7 +23,6 @@ class TfrmPeriodSetting3 : public TForm<QWidget> {
 
  private:
   void FormShow() override;
-  void FormClose() override;
   void btnSettingClick();
   void btnGetPeriodClick();
   void ShowConnectedFail();

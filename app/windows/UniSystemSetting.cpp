@@ -44,7 +44,6 @@ void TfrmSystemSetting::FormShow() {
   ui->cbbVersion->setCurrentIndex(ui->cbbVersion->findText(QString::number(LockType), Qt::MatchExactly));
 }
 
-void TfrmSystemSetting::FormClose() {}  // the window frees itself (WA_DeleteOnClose)
 
 void TfrmSystemSetting::btnSetPortClick() {
   const std::uint8_t port = static_cast<std::uint8_t>(ui->cbbPort->currentIndex() + 1);

@@ -27,7 +27,6 @@ class TfrmSystemSetting : public TForm<QWidget> {
 
  private:
   void FormShow() override;
-  void FormClose() override;
   void btnSetPortClick();
   void btnReadTimeClick();
   void btnSetTimeClick();

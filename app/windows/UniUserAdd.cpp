@@ -10,6 +10,7 @@
 #include "app/store/UniUser.h"
 #include "app/ui/Translation.h"
 #include "app/ui/widgets/TLabeledEdit.h"
+#include "app/ui/MessageWindows.h"
 #include "ui_UniUserAdd.h"
 
 namespace orvo {
@@ -60,7 +61,7 @@ void TfrmUserAdd::FormShow() {
   ui->eRealName->EditLabel()->setMinimumWidth(labelWidth + ui->fields->horizontalSpacing());
 
   setFixedSize(sizeHint().expandedTo(QSize(260, 180)));
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  CentreOnScreen(this);
 }
 
 void TfrmUserAdd::btnSaveClick() {

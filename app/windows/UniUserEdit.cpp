@@ -8,6 +8,7 @@
 #include "app/store/UniUser.h"
 #include "app/ui/Translation.h"
 #include "app/ui/widgets/TLabeledEdit.h"
+#include "app/ui/MessageWindows.h"
 #include "ui_UniUserEdit.h"
 
 namespace orvo {
@@ -40,7 +41,7 @@ void TfrmUserEdit::FormShow() {
   ui->eRealName->EditLabel()->setMinimumWidth(labelWidth + ui->fields->horizontalSpacing());
 
   setFixedSize(sizeHint().expandedTo(QSize(260, 150)));
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  CentreOnScreen(this);
 }
 
 void TfrmUserEdit::btnSaveClick() {

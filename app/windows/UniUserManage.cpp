@@ -9,6 +9,7 @@
 #include "app/ui/QueryTableModel.h"
 #include "app/ui/ReportOutput.h"
 #include "app/ui/Translation.h"
+#include "app/ui/widgets/StatusPanel.h"
 #include "app/windows/UniUserAdd.h"
 #include "app/windows/UniUserEdit.h"
 #include "ui_UniUserManage.h"
@@ -51,11 +52,7 @@ bool HasRows(const db::Query& list) { return list.IsOpen() && list.RowCount() > 
 TfrmUserManage::TfrmUserManage(QWidget* parent) : TForm(parent), ui(new Ui::TfrmUserManage) {
   ui->setupUi(this);
 
-  panel_ = new QLabel(ui->StatusBar1);
-  panel_->setObjectName(QStringLiteral("StatusBar1Panel0"));
-  panel_->setFrameShape(QFrame::StyledPanel);
-  panel_->setMinimumWidth(kPanelWidth);
-  ui->StatusBar1->addWidget(panel_);
+  panel_ = AddStatusPanel(*ui->StatusBar1, 0, kPanelWidth, TPanelWidth::AtLeast);
 
   db::Query& qryUser = Data().qryUser;
   dsUser = new QueryTableModel(qryUser, this);
@@ -90,7 +87,6 @@ void TfrmUserManage::FormShow() {
   dsUserDataChange();
 }
 
-void TfrmUserManage::FormClose() {}  // the window frees itself
 
 void TfrmUserManage::RefreshList() {
   db::Query& qryUser = Data().qryUser;

@@ -39,7 +39,6 @@ class TfrmUserManage : public TForm<QWidget> {
 
  private:
   void FormShow() override;
-  void FormClose() override;
   void BusyChanged(bool busy) override;
   void btnDownloadClick();
   void btnDeleteClick();

@@ -62,7 +62,6 @@ void TfrmUserReport::FormShow() {
   for (QLabel* label : labels) label->setMinimumWidth(width);
 }
 
-void TfrmUserReport::FormClose() {}  // the window frees itself
 
 // Clear DB is never enabled here.
 void TfrmUserReport::DataSource1DataChange() {

@@ -37,7 +37,6 @@ class TfrmUserReport : public TForm<QWidget> {
 
  private:
   void FormShow() override;
-  void FormClose() override;
   void btnQueryClick();
   void btnExportClick();
   void btnPrintClick();

@@ -34,8 +34,8 @@ TEST(TwoDigits, BothRulesAgreeUpTo99AndDifferAbove) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
-    EXPECT_EQ(TwoDigits::ForPeriodWindows(static_cast<std::uint8_t>(c.n)), c.forWindows);
-    EXPECT_EQ(TwoDigits::ForPeriodStore(static_cast<std::uint8_t>(c.n)), c.forStore);
+    EXPECT_EQ(TwoDigits::ByteWrapped(static_cast<std::uint8_t>(c.n)), c.forWindows);
+    EXPECT_EQ(TwoDigits::Plain(static_cast<std::uint8_t>(c.n)), c.forStore);
   }
 }
 
