@@ -69,6 +69,14 @@ void TPeriodPickers::Show(const TPeriodSet& set) {
   }
 }
 
+DeviceStatus WriteLockWidePeriods(const TPeriodPickers& pickers, TLinkReport report) {
+  TLockFrame frame(report);
+  TPeriod p;
+  p.userId = 0;
+  pickers.Into(p);
+  return p.WriteToLock();
+}
+
 void FitPeriodColumns(QTableView& grid, int first) {
   constexpr int kCellMargin = 16;
   const int width = grid.fontMetrics().horizontalAdvance(QStringLiteral("00:00:00~00:00:00")) + kCellMargin;

@@ -8,6 +8,7 @@
 #include <QTimeEdit>
 
 #include "app/store/UniPeriod.h"
+#include "app/ui/LockFrame.h"
 
 class QTableView;
 class QWidget;
@@ -34,6 +35,11 @@ class TPeriodPickers {
   QTimeEdit* start[3];
   QTimeEdit* end[3];
 };
+
+// Writes the pickers' periods for the lock as a whole (user id 0) in one
+// lock operation, whose link state the channel hears or not; the lock's
+// status.
+DeviceStatus WriteLockWidePeriods(const TPeriodPickers& pickers, TLinkReport report);
 
 // Makes the columns from first on wide enough for a whole period text in
 // the grid's font (after QueryTableModel::FitColumns).

@@ -27,9 +27,6 @@ class TfrmLockRecord : public TForm<QWidget> {
   explicit TfrmLockRecord(QWidget* parent = nullptr);
   ~TfrmLockRecord() override;
 
-  // Set by the main window: told after a download or an erase whether the
-  // link to the lock opened.
-
   QString PanelText(int panel) const;
 
  private:

@@ -26,9 +26,6 @@ class TfrmPeriodQuery : public TForm<QWidget> {
   explicit TfrmPeriodQuery(QWidget* parent = nullptr);
   ~TfrmPeriodQuery() override;
 
-  // Set by the main window: told after each lock operation whether the
-  // link to the lock opened; handed on to the setting dialogs.
-
  protected:
   void closeEvent(QCloseEvent* event) override;
 

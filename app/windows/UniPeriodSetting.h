@@ -29,8 +29,6 @@ class TfrmPeriodSetting : public TForm<QDialog> {
   explicit TfrmPeriodSetting(QWidget* parent = nullptr);
   ~TfrmPeriodSetting() override;
 
-  // Set by the opener: told after a write whether the link to the lock
-  // opened.
   // Whether this showing wrote the periods of at least one user.
   bool Written = false;
 

@@ -1,7 +1,5 @@
 #include "app/windows/UniPeriodSetting2.h"
 
-#include <QScreen>
-
 #include "app/store/UniPeriod.h"
 #include "app/ui/LockFrame.h"
 #include "app/ui/Translation.h"
@@ -30,14 +28,7 @@ void TfrmPeriodSetting2::FormShow() {
 void TfrmPeriodSetting2::btnSettingClick() {
   const TPeriodPickers pickers(*this);
   if (!pickers.CheckRanges()) return;
-  DeviceStatus status = kStatusConnectionFailed;
-  {
-    TLockFrame frame;
-    TPeriod p;
-    p.userId = 0;
-    pickers.Into(p);
-    status = p.WriteToLock();
-  }
+  const DeviceStatus status = WriteLockWidePeriods(pickers, TLinkReport::Told);
   ShowLockOutcome(status);
   if (status == kStatusSuccess) {
     Written = true;

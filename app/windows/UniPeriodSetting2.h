@@ -22,8 +22,6 @@ class TfrmPeriodSetting2 : public TForm<QDialog> {
   explicit TfrmPeriodSetting2(QWidget* parent = nullptr);
   ~TfrmPeriodSetting2() override;
 
-  // Set by the opener: told after a write whether the link to the lock
-  // opened.
   // Whether this showing wrote the periods.
   bool Written = false;
 

@@ -19,19 +19,12 @@ TfrmPeriodSetting3::~TfrmPeriodSetting3() = default;
 void TfrmPeriodSetting3::FormShow() { TranslateForm(this); }
 
 
-// The window reports no link state: the main window hands it none.
+// The window keeps its link state to itself: the main window's status bar
+// does not hear it.
 void TfrmPeriodSetting3::btnSettingClick() {
   const TPeriodPickers pickers(*this);
   if (!pickers.CheckRanges()) return;
-  DeviceStatus status = kStatusConnectionFailed;
-  {
-    TLockFrame frame(TLinkReport::Quiet);
-    TPeriod p;
-    p.userId = 0;
-    pickers.Into(p);
-    status = p.WriteToLock();
-  }
-  ShowLockOutcome(status);
+  ShowLockOutcome(WriteLockWidePeriods(pickers, TLinkReport::Quiet));
 }
 
 // The lock-wide periods into the pickers; nothing is stored. A period the

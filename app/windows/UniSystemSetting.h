@@ -21,8 +21,7 @@ class TfrmSystemSetting : public TForm<QWidget> {
   explicit TfrmSystemSetting(QWidget* parent = nullptr);
   ~TfrmSystemSetting() override;
 
-  // Set by the main window: told after each lock operation whether the
-  // link opened, and of a new lock type code.
+  // Set by the main window: told of a new lock type code.
   TLockTypeProc OnLockType;
 
  private:

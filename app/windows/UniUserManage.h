@@ -29,9 +29,6 @@ class TfrmUserManage : public TForm<QWidget> {
   explicit TfrmUserManage(QWidget* parent = nullptr);
   ~TfrmUserManage() override;
 
-  // Set by the main window: told after a download or a deletion whether
-  // the link to the lock opened.
-
   // Re-runs the list's statement, or lists every user when it has none.
   void RefreshList();
 
