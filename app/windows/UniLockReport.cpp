@@ -4,8 +4,7 @@
 
 #include "app/store/UniData.h"
 #include "app/store/UniRecord.h"
-#include "app/ui/QueryTableModel.h"
-#include "app/ui/ReportOutput.h"
+#include "app/ui/QueryList.h"
 #include "app/ui/Translation.h"
 #include "ui_UniLockReport.h"
 
@@ -18,24 +17,21 @@ constexpr std::uint16_t kQuestionWidth = 350;
 constexpr const char* kKeptNotice = "records not listed before were kept, the list shows them now";
 constexpr const char* kChangedNotice = "the records changed since they were listed, nothing was deleted";
 
-bool HasRows(const db::Query& list) { return list.IsOpen() && list.RowCount() > 0; }
-
 }  // namespace
 
 TfrmLockReport::TfrmLockReport(QWidget* parent)
-    : TForm(parent), ui(new Ui::TfrmLockReport), qryReport(std::make_unique<db::Query>(Data().ADOConn())) {
+    : TForm(parent),
+      ui(new Ui::TfrmLockReport),
+      list_({{"recordNo", "record no", 60, false},
+             {"userid", "user id", 50},
+             {"realName", "name", 80},
+             {"userSex", "sex", 50},
+             {"opTime", "optime", 150},
+             {"openType", "open type", 60}},
+            QStringLiteral("dsRecord")) {
   ui->setupUi(this);
-
-  dsRecord = new QueryTableModel(*qryReport, this);
-  dsRecord->setObjectName(QStringLiteral("dsRecord"));
-  dsRecord->SetBindings({{"recordNo", "record no", 60, false},
-                         {"userid", "user id", 50},
-                         {"realName", "name", 80},
-                         {"userSex", "sex", 50},
-                         {"opTime", "optime", 150},
-                         {"openType", "open type", 60}});
-  dsRecord->ShowIn(*ui->DBGrid1);
-  qryReport->AddWatcher([this] { RunHandler([this] { dsRecordDataChange(); }); });
+  list_.ShowIn(*ui->DBGrid1);
+  list_.OnChange([this] { dsRecordDataChange(); });
 
   connect(ui->btnQuery, &QPushButton::clicked, this, Handler(this, &TfrmLockReport::btnQueryClick));
   connect(ui->btnClear, &QPushButton::clicked, this, Handler(this, &TfrmLockReport::btnClearClick));
@@ -43,12 +39,11 @@ TfrmLockReport::TfrmLockReport(QWidget* parent)
   connect(ui->btnExport, &QPushButton::clicked, this, Handler(this, &TfrmLockReport::btnExportClick));
 }
 
-// The grid's model goes before the query it shows.
-TfrmLockReport::~TfrmLockReport() { delete dsRecord; }
+TfrmLockReport::~TfrmLockReport() = default;
 
 void TfrmLockReport::FormShow() {
   TranslateForm(this);
-  dsRecord->FitColumns(*ui->DBGrid1);
+  list_.FitColumns();
   const QDateTime now = QDateTime::currentDateTime();
   const QDateTime monthAgo = now.addMonths(-1);
   ui->dtpStartDate->setDate(monthAgo.date());
@@ -59,7 +54,7 @@ void TfrmLockReport::FormShow() {
 
 
 void TfrmLockReport::dsRecordDataChange() {
-  const bool hasRows = HasRows(*qryReport);
+  const bool hasRows = list_.HasRows();
   for (QPushButton* b : {ui->btnPrint, ui->btnExport, ui->btnClear}) b->setEnabled(hasRows);
 }
 
@@ -95,17 +90,17 @@ void TfrmLockReport::OpenList() {
   listed_ = r.ListedBackupRows(condition_, name_);
   std::string condition = condition_;
   if (!name_.isEmpty()) condition += " and " + NameContains("ORVO_USERINFO.realname", name_);
-  r.OpenBackupList(condition, *qryReport);
+  r.OpenBackupList(condition, list_.Query());
 }
 
 void TfrmLockReport::btnClearClick() {
-  if (!HasRows(*qryReport)) return;
+  if (!list_.HasRows()) return;
   // Yes deletes for good: Enter answers No.
   if (!AskYesNo("do you make sure to clear datas of DB?", kQuestionWidth, TDefaultAnswer::No)) return;
   // The list lets go of the table while its rows are deleted, and shows
   // afterwards what is left, also when the database refused.
-  const std::int64_t listed = qryReport->RowCount();
-  qryReport->Close();
+  const std::int64_t listed = list_.Query().RowCount();
+  list_.Query().Close();
   std::int64_t deleted = -1;
   {
     Finally showLeft([this] { OpenList(); });
@@ -117,15 +112,15 @@ void TfrmLockReport::btnClearClick() {
     ShowTip(kChangedNotice);
   } else if (deleted < 0) {
     ShowFail();
-  } else if (HasRows(*qryReport)) {
+  } else if (list_.HasRows()) {
     // Records stored (or users renamed into the search) since the list was
     // shown: they were not deleted, and the list shows them now.
     ShowTip(kKeptNotice);
   }
 }
 
-void TfrmLockReport::btnPrintClick() { RunReport(*qryReport, kTemplate, TReportOutput::Preview); }
+void TfrmLockReport::btnPrintClick() { list_.Print(kTemplate); }
 
-void TfrmLockReport::btnExportClick() { RunReport(*qryReport, kTemplate, TReportOutput::Xls); }
+void TfrmLockReport::btnExportClick() { list_.Export(kTemplate); }
 
 }  // namespace orvo

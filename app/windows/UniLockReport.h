@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ui/QueryList.h"
 #include "app/ui/TForm.h"
 #include "db/Database.h"
 
@@ -19,8 +20,6 @@ class TfrmLockReport;
 
 namespace orvo {
 
-class QueryTableModel;
-
 class TfrmLockReport : public TForm<QWidget> {
   Q_OBJECT
 
@@ -29,7 +28,7 @@ class TfrmLockReport : public TForm<QWidget> {
   ~TfrmLockReport() override;
 
   // The listed records.
-  db::Query& ReportQuery() { return *qryReport; }
+  db::Query& ReportQuery() { return list_.Query(); }
 
  private:
   void FormShow() override;
@@ -40,8 +39,7 @@ class TfrmLockReport : public TForm<QWidget> {
   void dsRecordDataChange();
 
   std::unique_ptr<Ui::TfrmLockReport> ui;
-  std::unique_ptr<db::Query> qryReport;
-  QueryTableModel* dsRecord = nullptr;
+  TQueryList list_;
   // Opens the list of the last query again, noting its rows.
   void OpenList();
 

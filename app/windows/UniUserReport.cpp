@@ -6,8 +6,7 @@
 
 #include "app/store/UniData.h"
 #include "app/store/UniUser.h"
-#include "app/ui/QueryTableModel.h"
-#include "app/ui/ReportOutput.h"
+#include "app/ui/QueryList.h"
 #include "app/ui/Translation.h"
 #include "app/ui/widgets/TLabeledEdit.h"
 #include "app/windows/UniUserAdd.h"
@@ -22,23 +21,20 @@ constexpr const char* kTemplate = "userinfo.fr3";
 constexpr const char* kDeleteQuestion = "delete user %1 %2 from the database? the lock keeps the user";
 constexpr std::uint16_t kQuestionWidth = 350;
 
-bool HasRows(const db::Query& list) { return list.IsOpen() && list.RowCount() > 0; }
-
 }  // namespace
 
 TfrmUserReport::TfrmUserReport(QWidget* parent)
-    : TForm(parent), ui(new Ui::TfrmUserReport), qryReport(std::make_unique<db::Query>(Data().ADOConn())) {
+    : TForm(parent),
+      ui(new Ui::TfrmUserReport),
+      list_({{"userId", "no.", 64},
+             {"userName", "user id", 60},
+             {"realName", "name", 125},
+             {"userSex", "sex", 50},
+             {"usertype", "usertype", 237}},
+            QStringLiteral("DataSource1")) {
   ui->setupUi(this);
-
-  DataSource1 = new QueryTableModel(*qryReport, this);
-  DataSource1->setObjectName(QStringLiteral("DataSource1"));
-  DataSource1->SetBindings({{"userId", "no.", 64},
-                            {"userName", "user id", 60},
-                            {"realName", "name", 125},
-                            {"userSex", "sex", 50},
-                            {"usertype", "usertype", 237}});
-  DataSource1->ShowIn(*ui->DBGrid1);
-  qryReport->AddWatcher([this] { RunHandler([this] { DataSource1DataChange(); }); });
+  list_.ShowIn(*ui->DBGrid1);
+  list_.OnChange([this] { DataSource1DataChange(); });
 
   connect(ui->btnQuery, &QPushButton::clicked, this, Handler(this, &TfrmUserReport::btnQueryClick));
   connect(ui->btnExport, &QPushButton::clicked, this, Handler(this, &TfrmUserReport::btnExportClick));
@@ -48,13 +44,12 @@ TfrmUserReport::TfrmUserReport(QWidget* parent)
   connect(ui->btnDelete, &QPushButton::clicked, this, Handler(this, &TfrmUserReport::btnDeleteClick));
 }
 
-// The grid's model goes before the query it shows.
-TfrmUserReport::~TfrmUserReport() { delete DataSource1; }
+TfrmUserReport::~TfrmUserReport() = default;
 
 // The list stays empty until the first query.
 void TfrmUserReport::FormShow() {
   TranslateForm(this);
-  DataSource1->FitColumns(*ui->DBGrid1);
+  list_.FitColumns();
   // The two edits stand one above the other and start where the longer
   // label of the language ends.
   QLabel* labels[] = {ui->eUserid->EditLabel(), ui->eUserName->EditLabel()};
@@ -65,17 +60,17 @@ void TfrmUserReport::FormShow() {
 
 // Clear DB is never enabled here.
 void TfrmUserReport::DataSource1DataChange() {
-  const bool hasRows = HasRows(*qryReport);
+  const bool hasRows = list_.HasRows();
   for (QPushButton* b : {ui->btnEdit, ui->btnDelete, ui->btnPrint, ui->btnExport}) b->setEnabled(hasRows);
 }
 
 // The list keeps the operator's place: the row edited stays current, and
 // after a deletion the row that took the deleted one's place.
 void TfrmUserReport::RefreshList() {
-  if (qryReport->IsOpen() && !qryReport->SqlLines().empty()) {
-    const std::int64_t row = qryReport->CurrentRow();
-    Data().OpenQuery(qryReport->FirstLine(), *qryReport);
-    if (row > 0 && qryReport->RowCount() > 0) qryReport->SetCurrentRow(row);
+  if (list_.Query().IsOpen() && !list_.Query().SqlLines().empty()) {
+    const std::int64_t row = list_.Query().CurrentRow();
+    Data().OpenQuery(list_.Query().FirstLine(), list_.Query());
+    if (row > 0 && list_.Query().RowCount() > 0) list_.Query().SetCurrentRow(row);
   } else {
     btnQueryClick();
   }
@@ -90,13 +85,13 @@ void TfrmUserReport::btnQueryClick() {
     ui->eUserid->setFocus();
     return;
   }
-  TUser().OpenUserList(*condition, *qryReport, 0);
+  TUser().OpenUserList(*condition, list_.Query(), 0);
 }
 
 // "Export" shows the preview, "Print" writes the XLS file.
-void TfrmUserReport::btnExportClick() { RunReport(*qryReport, kTemplate, TReportOutput::Preview); }
+void TfrmUserReport::btnExportClick() { list_.Print(kTemplate); }
 
-void TfrmUserReport::btnPrintClick() { RunReport(*qryReport, kTemplate, TReportOutput::Xls); }
+void TfrmUserReport::btnPrintClick() { list_.Export(kTemplate); }
 
 void TfrmUserReport::btnAddClick() {
   {
@@ -107,19 +102,19 @@ void TfrmUserReport::btnAddClick() {
 }
 
 void TfrmUserReport::btnEditClick() {
-  if (!HasRows(*qryReport)) return;
+  if (!list_.HasRows()) return;
   // The row's own type and limit code go back unchanged: the list shows a
   // type only when the type table knows it, and the row keeps its code
   // either way.
   TUser u;
-  u.userName = static_cast<std::uint16_t>(qryReport->Field("userName").AsInteger());
-  u.userType = static_cast<std::uint8_t>(qryReport->Field("typeid").AsInteger());
+  u.userName = static_cast<std::uint16_t>(list_.Query().Field("userName").AsInteger());
+  u.userType = static_cast<std::uint8_t>(list_.Query().Field("typeid").AsInteger());
   u.LoadUser();
   {
     TfrmUserEdit frmUserEdit(this);
     frmUserEdit.UserName = u.userName;
     frmUserEdit.UserType = u.userType;
-    frmUserEdit.Limited = static_cast<std::uint8_t>(qryReport->Field("limited").AsInteger());
+    frmUserEdit.Limited = static_cast<std::uint8_t>(list_.Query().Field("limited").AsInteger());
     frmUserEdit.exec();
   }
   RefreshList();
@@ -129,10 +124,10 @@ void TfrmUserReport::btnEditClick() {
 // names the user, as after a deletion the next user stands where this one
 // stood, and Enter answers No.
 void TfrmUserReport::btnDeleteClick() {
-  if (!HasRows(*qryReport)) return;
+  if (!list_.HasRows()) return;
   TUser u;
-  u.userName = static_cast<std::uint16_t>(qryReport->Field("userName").AsInteger());
-  const QString name = QString::fromStdString(qryReport->Field("realName").AsText());
+  u.userName = static_cast<std::uint16_t>(list_.Query().Field("userName").AsInteger());
+  const QString name = QString::fromStdString(list_.Query().Field("realName").AsText());
   const QString question =
       TranslateText(kDeleteQuestion, true).arg(QString::number(u.userName), name);
   if (!AskTranslatedYesNo(question, kQuestionWidth, TDefaultAnswer::No)) return;

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "app/ui/QueryList.h"
 #include "app/ui/TForm.h"
 #include "db/Database.h"
 
@@ -19,8 +20,6 @@ class TfrmUserReport;
 
 namespace orvo {
 
-class QueryTableModel;
-
 class TfrmUserReport : public TForm<QWidget> {
   Q_OBJECT
 
@@ -29,7 +28,7 @@ class TfrmUserReport : public TForm<QWidget> {
   ~TfrmUserReport() override;
 
   // The listed users.
-  db::Query& ReportQuery() { return *qryReport; }
+  db::Query& ReportQuery() { return list_.Query(); }
 
   // Re-runs the list's statement, or queries as the edits say when there
   // is no list yet.
@@ -46,8 +45,7 @@ class TfrmUserReport : public TForm<QWidget> {
   void DataSource1DataChange();
 
   std::unique_ptr<Ui::TfrmUserReport> ui;
-  std::unique_ptr<db::Query> qryReport;
-  QueryTableModel* DataSource1 = nullptr;
+  TQueryList list_;
 };
 
 }  // namespace orvo

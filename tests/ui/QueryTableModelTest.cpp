@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <charconv>
 
+#include "app/ui/QueryList.h"
 #include "app/ui/QueryTableModel.h"
 #include "common/DateTimeValue.h"
 #include "db/CreateDatabase.h"
@@ -204,6 +205,30 @@ TEST_F(QueryTableModelTest, OpensAMillionRowsWithoutFetchingThemAll) {
   EXPECT_EQ(Cell(model, 999999, 0), "1000000");
   const QModelIndex bottom = view.indexAt(QPoint(5, view.viewport()->height() - 5));
   EXPECT_GT(bottom.row(), 999900);
+}
+
+// A window's list over a query that outlives it: while the list lives the
+// window hears of every change and the grid shows the rows; once the list
+// is gone (the window closed) the query opens again without telling anyone
+// and without a model left behind on it.
+TEST_F(QueryTableModelTest, AListTellsOfChangesOnlyWhileItLives) {
+  int told = 0;
+  {
+    QTableView grid;
+    TQueryList list(*query_, {{"name", "Name"}});
+    list.ShowIn(grid);
+    list.OnChange([&] { ++told; });
+    EXPECT_FALSE(list.HasRows());
+    Open("select id, name from people order by id");
+    EXPECT_GT(told, 0);
+    EXPECT_TRUE(list.HasRows());
+    EXPECT_EQ(grid.model()->rowCount(), 3);
+    EXPECT_EQ(grid.model()->index(1, 0).data().toString(), "Bob");
+  }
+  const int before = told;
+  Open("select id, name from people where id = 2");
+  query_->Last();
+  EXPECT_EQ(told, before);
 }
 
 }  // namespace
