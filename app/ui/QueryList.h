@@ -49,6 +49,8 @@ class TQueryList {
 
   // Open with a row, without counting a list still being fetched.
   bool HasRows() const { return query_.HasRows(); }
+  // The rows of the list, for a count panel: 0 while it is closed.
+  std::int64_t Count() const { return query_.IsOpen() ? query_.RowCount() : 0; }
 
   // The list through a report template: previewed for printing, or written
   // as an XLS file.

@@ -11,8 +11,7 @@
 #include "app/store/UniRecord.h"
 #include "app/ui/LockFrame.h"
 #include "app/ui/Messages.h"
-#include "app/ui/QueryTableModel.h"
-#include "app/ui/ReportOutput.h"
+#include "app/ui/QueryList.h"
 #include "app/ui/Translation.h"
 #include "app/ui/widgets/StatusPanel.h"
 #include "ui_UniLockRecord.h"
@@ -47,7 +46,17 @@ void WaitPainted(int ms) {
 
 }  // namespace
 
-TfrmLockRecord::TfrmLockRecord(QWidget* parent) : TForm(parent), ui(new Ui::TfrmLockRecord) {
+TfrmLockRecord::TfrmLockRecord(QWidget* parent)
+    : TForm(parent),
+      ui(new Ui::TfrmLockRecord),
+      list_(Data().qryRecord,
+            {{"recordNo", "record no", 60},
+             {"userid", "user id", 50},
+             {"realName", "name", 80},
+             {"userSex", "sex", 50},
+             {"opTime", "optime", 150},
+             {"openType", "open type", 60}},
+            QStringLiteral("dsRecord")) {
   ui->setupUi(this);
 
   // The progress panel takes the rest of the bar: its longest text, the
@@ -55,19 +64,10 @@ TfrmLockRecord::TfrmLockRecord(QWidget* parent) : TForm(parent), ui(new Ui::Tfrm
   for (int i = 0; i < 3; ++i)
     panels_[i] = AddStatusPanel(*ui->StatusBar1, i, kPanelWidths[i], i == 2 ? TPanelWidth::Rest : TPanelWidth::Fixed);
 
-  db::Query& qryRecord = Data().qryRecord;
-  dsRecord = new QueryTableModel(qryRecord, this);
-  dsRecord->setObjectName(QStringLiteral("dsRecord"));
-  dsRecord->SetBindings({{"recordNo", "record no", 60},
-                         {"userid", "user id", 50},
-                         {"realName", "name", 80},
-                         {"userSex", "sex", 50},
-                         {"opTime", "optime", 150},
-                         {"openType", "open type", 60}});
   // The grid follows the list's current row, as the download moves it to
   // the last record.
-  dsRecord->ShowIn(*ui->DBGrid1);
-  watcher_ = qryRecord.AddWatcher([this] { RunHandler([this] { dsRecordDataChange(); }); });
+  list_.ShowIn(*ui->DBGrid1);
+  list_.OnChange([this] { dsRecordDataChange(); });
 
   connect(ui->btnDownload, &QPushButton::clicked, this, Handler(this, &TfrmLockRecord::btnDownloadClick));
   connect(ui->btnClearRecord, &QPushButton::clicked, this,
@@ -78,13 +78,13 @@ TfrmLockRecord::TfrmLockRecord(QWidget* parent) : TForm(parent), ui(new Ui::Tfrm
   connect(ui->rbAll, &QRadioButton::clicked, this, Handler(this, &TfrmLockRecord::rbAllClick));
 }
 
-TfrmLockRecord::~TfrmLockRecord() { Data().qryRecord.RemoveWatcher(watcher_); }
+TfrmLockRecord::~TfrmLockRecord() = default;
 
 QString TfrmLockRecord::PanelText(int panel) const { return panels_[panel]->text(); }
 
 void TfrmLockRecord::FormShow() {
   TranslateForm(this);
-  dsRecord->FitColumns(*ui->DBGrid1);
+  list_.FitColumns();
   db::Query& qryRecord = Data().qryRecord;
   if (qryRecord.IsOpen() && !qryRecord.SqlLines().empty())
     Data().OpenQuery(qryRecord.FirstLine(), qryRecord);
@@ -103,12 +103,10 @@ void TfrmLockRecord::rbSomePartClick() {
 void TfrmLockRecord::rbAllClick() { rbSomePartClick(); }
 
 void TfrmLockRecord::dsRecordDataChange() {
-  const db::Query& qryRecord = Data().qryRecord;
-  const bool hasRows = qryRecord.IsOpen() && qryRecord.RowCount() > 0;
+  const bool hasRows = list_.HasRows();
   ui->btnPrint->setEnabled(hasRows && !IsBusy());
   ui->btnExport->setEnabled(hasRows && !IsBusy());
-  SetPanel(0, TranslateText("records") + ": " +
-                  (qryRecord.IsOpen() ? QString::number(qryRecord.RowCount()) : QStringLiteral("0")));
+  SetPanel(0, TranslateText("records") + ": " + QString::number(list_.Count()));
 }
 
 void TfrmLockRecord::btnDownloadClick() {
@@ -206,9 +204,9 @@ void TfrmLockRecord::btnClearRecordClick() {
   }
 }
 
-void TfrmLockRecord::btnPrintClick() { RunReport(Data().qryRecord, kTemplate, TReportOutput::Preview); }
+void TfrmLockRecord::btnPrintClick() { list_.Print(kTemplate); }
 
-void TfrmLockRecord::btnExportClick() { RunReport(Data().qryRecord, kTemplate, TReportOutput::Xls); }
+void TfrmLockRecord::btnExportClick() { list_.Export(kTemplate); }
 
 void TfrmLockRecord::BusyChanged(bool busy) {
   ui->btnDownload->setEnabled(!busy);

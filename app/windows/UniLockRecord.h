@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/store/RecordDownload.h"
+#include "app/ui/QueryList.h"
 #include "app/ui/TForm.h"
 
 class QLabel;
@@ -17,8 +18,6 @@ class TfrmLockRecord;
 }
 
 namespace orvo {
-
-class QueryTableModel;
 
 class TfrmLockRecord : public TForm<QWidget> {
   Q_OBJECT
@@ -47,9 +46,8 @@ class TfrmLockRecord : public TForm<QWidget> {
   void Repaint();
 
   std::unique_ptr<Ui::TfrmLockRecord> ui;
-  QueryTableModel* dsRecord = nullptr;
+  TQueryList list_;
   QLabel* panels_[3] = {};
-  int watcher_ = 0;
   qint64 listShownAt_ = -1;  // when the grid last followed a download (ms)
   std::int64_t listedThrough_ = -1;  // the last working-table row id listed
 };

@@ -6,8 +6,7 @@
 #include "app/store/UniData.h"
 #include "app/store/UniUser.h"
 #include "app/ui/LockFrame.h"
-#include "app/ui/QueryTableModel.h"
-#include "app/ui/ReportOutput.h"
+#include "app/ui/QueryList.h"
 #include "app/ui/Translation.h"
 #include "app/ui/widgets/StatusPanel.h"
 #include "app/windows/UniUserAdd.h"
@@ -45,26 +44,25 @@ TListedUser CurrentUser() {
   return {u.userName, u.userType, static_cast<std::uint8_t>(list.Field("limited").AsInteger())};
 }
 
-bool HasRows(const db::Query& list) { return list.IsOpen() && list.RowCount() > 0; }
-
 }  // namespace
 
-TfrmUserManage::TfrmUserManage(QWidget* parent) : TForm(parent), ui(new Ui::TfrmUserManage) {
+TfrmUserManage::TfrmUserManage(QWidget* parent)
+    : TForm(parent),
+      ui(new Ui::TfrmUserManage),
+      list_(Data().qryUser,
+            {{"userId", "no.", 64, false},
+             {"userName", "user id", 60},
+             {"realName", "name", 125},
+             {"userSex", "sex", 50},
+             {"usertype", "", 237},  // no title of its own: the column's name is shown
+             {"limitedstring", "limited", 80}},
+            QStringLiteral("dsUser")) {
   ui->setupUi(this);
 
   panel_ = AddStatusPanel(*ui->StatusBar1, 0, kPanelWidth, TPanelWidth::AtLeast);
 
-  db::Query& qryUser = Data().qryUser;
-  dsUser = new QueryTableModel(qryUser, this);
-  dsUser->setObjectName(QStringLiteral("dsUser"));
-  dsUser->SetBindings({{"userId", "no.", 64, false},
-                       {"userName", "user id", 60},
-                       {"realName", "name", 125},
-                       {"userSex", "sex", 50},
-                       {"usertype", "", 237},  // no title of its own: the column's name is shown
-                       {"limitedstring", "limited", 80}});
-  dsUser->ShowIn(*ui->DBGrid1);
-  watcher_ = qryUser.AddWatcher([this] { RunHandler([this] { dsUserDataChange(); }); });
+  list_.ShowIn(*ui->DBGrid1);
+  list_.OnChange([this] { dsUserDataChange(); });
 
   connect(ui->btnDownload, &QPushButton::clicked, this, Handler(this, &TfrmUserManage::btnDownloadClick));
   connect(ui->btnDelete, &QPushButton::clicked, this, Handler(this, &TfrmUserManage::btnDeleteClick));
@@ -76,13 +74,13 @@ TfrmUserManage::TfrmUserManage(QWidget* parent) : TForm(parent), ui(new Ui::Tfrm
   connect(ui->btnExport, &QPushButton::clicked, this, Handler(this, &TfrmUserManage::btnExportClick));
 }
 
-TfrmUserManage::~TfrmUserManage() { Data().qryUser.RemoveWatcher(watcher_); }
+TfrmUserManage::~TfrmUserManage() = default;
 
 QString TfrmUserManage::PanelText() const { return panel_->text(); }
 
 void TfrmUserManage::FormShow() {
   TranslateForm(this);
-  dsUser->FitColumns(*ui->DBGrid1);
+  list_.FitColumns();
   // The controls follow the list the window shows from the start.
   dsUserDataChange();
 }
@@ -97,12 +95,10 @@ void TfrmUserManage::RefreshList() {
 }
 
 void TfrmUserManage::dsUserDataChange() {
-  const db::Query& qryUser = Data().qryUser;
-  const bool hasRows = HasRows(qryUser) && !IsBusy();
+  const bool hasRows = list_.HasRows() && !IsBusy();
   for (QPushButton* b : {ui->btnDelete, ui->btnEdit, ui->btnPrint, ui->btnExport, ui->btnClear})
     b->setEnabled(hasRows);
-  panel_->setText(TranslateText("records") + ": " +
-                  (qryUser.IsOpen() ? QString::number(qryUser.RowCount()) : QStringLiteral("0")));
+  panel_->setText(TranslateText("records") + ": " + QString::number(list_.Count()));
 }
 
 void TfrmUserManage::btnDownloadClick() {
@@ -135,7 +131,7 @@ void TfrmUserManage::ShowDownloadOutcome(const TUserDownloadResult& result) {
       return;
     case kStatusIdNotUsed:
     case kStatusNoRecord:
-      if (HasRows(Data().qryUser))
+      if (list_.HasRows())
         ShowFail();
       else
         ShowStatusMessage(kStatusNoRecord);
@@ -153,7 +149,7 @@ void TfrmUserManage::ShowDownloadOutcome(const TUserDownloadResult& result) {
 }
 
 void TfrmUserManage::btnDeleteClick() {
-  if (!HasRows(Data().qryUser)) return;
+  if (!list_.HasRows()) return;
   const TListedUser user = CurrentUser();
 
   TBusy busy(*this);
@@ -189,7 +185,7 @@ void TfrmUserManage::btnDeleteClick() {
 }
 
 void TfrmUserManage::btnEditClick() {
-  if (!HasRows(Data().qryUser)) return;
+  if (!list_.HasRows()) return;
   const TListedUser user = CurrentUser();
   {
     TfrmUserEdit frmUserEdit(this);
@@ -233,9 +229,9 @@ void TfrmUserManage::btnQueryClick() {
   TUser().OpenUserList(*condition, Data().qryUser, 0);
 }
 
-void TfrmUserManage::btnPrintClick() { RunReport(Data().qryUser, kTemplate, TReportOutput::Preview); }
+void TfrmUserManage::btnPrintClick() { list_.Print(kTemplate); }
 
-void TfrmUserManage::btnExportClick() { RunReport(Data().qryUser, kTemplate, TReportOutput::Xls); }
+void TfrmUserManage::btnExportClick() { list_.Export(kTemplate); }
 
 void TfrmUserManage::BusyChanged(bool busy) {
   for (QPushButton* b : {ui->btnDownload, ui->btnAdd, ui->btnQuery}) b->setEnabled(!busy);

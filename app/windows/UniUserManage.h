@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/store/UserDownload.h"
+#include "app/ui/QueryList.h"
 #include "app/ui/TForm.h"
 
 class QLabel;
@@ -19,8 +20,6 @@ class TfrmUserManage;
 }
 
 namespace orvo {
-
-class QueryTableModel;
 
 class TfrmUserManage : public TForm<QWidget> {
   Q_OBJECT
@@ -52,9 +51,8 @@ class TfrmUserManage : public TForm<QWidget> {
   void ShowConnectedFail();
 
   std::unique_ptr<Ui::TfrmUserManage> ui;
-  QueryTableModel* dsUser = nullptr;
+  TQueryList list_;
   QLabel* panel_ = nullptr;
-  int watcher_ = 0;
 };
 
 }  // namespace orvo
