@@ -8,7 +8,7 @@
 #include "app/store/Settings.h"
 #include "app/store/UniData.h"
 #include "app/ui/LockFrame.h"
-#include "app/ui/QueryTableModel.h"
+#include "app/ui/QueryList.h"
 #include "app/ui/Translation.h"
 #include "app/windows/PeriodControls.h"
 #include "app/windows/UniPeriodSetting.h"
@@ -24,20 +24,20 @@ constexpr qint64 kListRefreshMs = 250;
 }  // namespace
 
 TfrmPeriodQuery::TfrmPeriodQuery(QWidget* parent)
-    : TForm(parent), ui(new Ui::TfrmPeriodQuery), qryPeriod(Data().NewQuery()) {
+    : TForm(parent),
+      ui(new Ui::TfrmPeriodQuery),
+      list_({{"userId", "", 50},
+             {"realname", "name", 80},
+             {"usersex", "sex", 50},
+             {"period1", "", 100},
+             {"period2", "", 100},
+             {"period3", "", 100}},
+            QStringLiteral("DataSource1")),
+      qryPeriod(&list_.Query()) {
   ui->setupUi(this);
   ui->pbQuery->setVisible(false);
-
-  DataSource1 = std::make_unique<QueryTableModel>(*qryPeriod);
-  DataSource1->setObjectName(QStringLiteral("DataSource1"));
-  DataSource1->SetBindings({{"userId", "", 50},
-                            {"realname", "name", 80},
-                            {"usersex", "sex", 50},
-                            {"period1", "", 100},
-                            {"period2", "", 100},
-                            {"period3", "", 100}});
-  DataSource1->ShowIn(*ui->dbgPeriod);
-  watcher_ = qryPeriod->AddWatcher([this] { RunHandler([this] { DataSource1DataChange(); }); });
+  list_.ShowIn(*ui->dbgPeriod);
+  list_.OnChange([this] { DataSource1DataChange(); });
 
   connect(ui->btnQuery, &QPushButton::clicked, this, Handler(this, &TfrmPeriodQuery::btnQueryClick));
   connect(ui->btnStop, &QPushButton::clicked, this, Handler(this, &TfrmPeriodQuery::btnStopClick));
@@ -45,11 +45,11 @@ TfrmPeriodQuery::TfrmPeriodQuery(QWidget* parent)
   connect(ui->btnSetting, &QPushButton::clicked, this, Handler(this, &TfrmPeriodQuery::btnSettingClick));
 }
 
-TfrmPeriodQuery::~TfrmPeriodQuery() { qryPeriod->RemoveWatcher(watcher_); }
+TfrmPeriodQuery::~TfrmPeriodQuery() = default;
 
 void TfrmPeriodQuery::FormShow() {
   TranslateForm(this);
-  DataSource1->FitColumns(*ui->dbgPeriod);
+  list_.FitColumns();
   FitPeriodColumns(*ui->dbgPeriod, 3);
   if (LockType == kLockType3486) {
     ui->eMinNo->setValue(41);
@@ -66,7 +66,7 @@ void TfrmPeriodQuery::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmPeriodQuery::DataSource1DataChange() {
-  ui->btnSetting->setEnabled(!IsBusy() && qryPeriod->IsOpen() && qryPeriod->RowCount() > 0);
+  ui->btnSetting->setEnabled(!IsBusy() && list_.HasRows());
 }
 
 void TfrmPeriodQuery::BusyChanged(bool busy) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/store/UniPeriod.h"
+#include "app/ui/QueryList.h"
 #include "app/ui/TForm.h"
 
 namespace Ui {
@@ -16,8 +17,6 @@ class TfrmPeriodQuery;
 }
 
 namespace orvo {
-
-class QueryTableModel;
 
 class TfrmPeriodQuery : public TForm<QWidget> {
   Q_OBJECT
@@ -42,9 +41,8 @@ class TfrmPeriodQuery : public TForm<QWidget> {
   void AskToRefresh();
 
   std::unique_ptr<Ui::TfrmPeriodQuery> ui;
-  std::unique_ptr<db::Query> qryPeriod;
-  std::unique_ptr<QueryTableModel> DataSource1;  // goes before the query it shows
-  int watcher_ = 0;
+  TQueryList list_;
+  db::Query* qryPeriod;  // the list's query
   bool stopAsked_ = false;
   int listedFound_ = 0;       // rows the grid showed during the download
   qint64 listShownAt_ = -1;   // when the grid last followed the download (ms)

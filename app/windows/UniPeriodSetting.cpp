@@ -11,7 +11,7 @@
 #include "app/store/UniPeriod.h"
 #include "app/ui/LockFrame.h"
 #include "app/ui/MessageWindows.h"
-#include "app/ui/QueryTableModel.h"
+#include "app/ui/QueryList.h"
 #include "app/ui/Translation.h"
 #include "app/windows/PeriodControls.h"
 #include "ui_UniPeriodSetting.h"
@@ -28,7 +28,6 @@ class TWaitCursor {
   TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
 
-bool HasRows(const db::Query& q) { return q.IsOpen() && q.RowCount() > 0; }
 
 // The user id of a list's current row.
 std::uint16_t CurrentUserId(const db::Query& q) {
@@ -50,24 +49,23 @@ QString NotWrittenText(const std::map<DeviceStatus, std::vector<std::uint16_t>>&
 }  // namespace
 
 TfrmPeriodSetting::TfrmPeriodSetting(QWidget* parent)
-    : TForm(parent), ui(new Ui::TfrmPeriodSetting), qryPeriod(Data().NewQuery()), qrySelected(Data().NewQuery()) {
+    : TForm(parent),
+      ui(new Ui::TfrmPeriodSetting),
+      periods_({{"userId", "", 50},
+                {"realname", "name", 70},
+                {"usersex", "sex", 50},
+                {"period1", "", 100},
+                {"period2", "", 100},
+                {"period3", "", 100}},
+               QStringLiteral("DataSource1")),
+      selected_({{"userId", "", 50}, {"realname", "name", 70}, {"usersex", "sex", 50}}, QStringLiteral("DataSource2")),
+      qryPeriod(&periods_.Query()),
+      qrySelected(&selected_.Query()) {
   ui->setupUi(this);
-
-  DataSource1 = std::make_unique<QueryTableModel>(*qryPeriod);
-  DataSource1->setObjectName(QStringLiteral("DataSource1"));
-  DataSource1->SetBindings({{"userId", "", 50},
-                            {"realname", "name", 70},
-                            {"usersex", "sex", 50},
-                            {"period1", "", 100},
-                            {"period2", "", 100},
-                            {"period3", "", 100}});
-  DataSource1->ShowIn(*ui->DBGrid1);
-  DataSource2 = std::make_unique<QueryTableModel>(*qrySelected);
-  DataSource2->setObjectName(QStringLiteral("DataSource2"));
-  DataSource2->SetBindings({{"userId", "", 50}, {"realname", "name", 70}, {"usersex", "sex", 50}});
-  DataSource2->ShowIn(*ui->dbgPeriod);
-  watcher1_ = qryPeriod->AddWatcher([this] { RunHandler([this] { DataSource1DataChange(); }); });
-  watcher2_ = qrySelected->AddWatcher([this] { RunHandler([this] { DataSource2DataChange(); }); });
+  periods_.ShowIn(*ui->DBGrid1);
+  selected_.ShowIn(*ui->dbgPeriod);
+  periods_.OnChange([this] { DataSource1DataChange(); });
+  selected_.OnChange([this] { DataSource2DataChange(); });
 
   connect(ui->btnSelect, &QPushButton::clicked, this, Handler(this, &TfrmPeriodSetting::btnSelectClick));
   connect(ui->btnUnSelect, &QPushButton::clicked, this, Handler(this, &TfrmPeriodSetting::btnUnSelectClick));
@@ -76,19 +74,16 @@ TfrmPeriodSetting::TfrmPeriodSetting(QWidget* parent)
   connect(ui->btnSetting, &QPushButton::clicked, this, Handler(this, &TfrmPeriodSetting::btnSettingClick));
 }
 
-TfrmPeriodSetting::~TfrmPeriodSetting() {
-  qryPeriod->RemoveWatcher(watcher1_);
-  qrySelected->RemoveWatcher(watcher2_);
-}
+TfrmPeriodSetting::~TfrmPeriodSetting() = default;
 
 // Every showing starts without marks.
 void TfrmPeriodSetting::FormShow() {
   TPeriod().UnselectAll();
   TPeriod().Query("", *qryPeriod);
   TranslateForm(this);
-  DataSource1->FitColumns(*ui->DBGrid1);
+  periods_.FitColumns();
   FitPeriodColumns(*ui->DBGrid1, 3);
-  DataSource2->FitColumns(*ui->dbgPeriod);
+  selected_.FitColumns();
   // Both lists show every column: the dialog grows to hold them.
   ui->DBGrid1->setMinimumWidth(ColumnsWidth(*ui->DBGrid1));
   ui->dbgPeriod->setMinimumWidth(ColumnsWidth(*ui->dbgPeriod));
@@ -100,10 +95,10 @@ void TfrmPeriodSetting::FormShow() {
 }
 
 
-void TfrmPeriodSetting::DataSource1DataChange() { ui->btnSelect->setEnabled(HasRows(*qryPeriod)); }
+void TfrmPeriodSetting::DataSource1DataChange() { ui->btnSelect->setEnabled(periods_.HasRows()); }
 
 void TfrmPeriodSetting::DataSource2DataChange() {
-  const bool marked = HasRows(*qrySelected);
+  const bool marked = selected_.HasRows();
   ui->btnUnSelect->setEnabled(marked);
   ui->btnUnSelectAll->setEnabled(marked);
   ui->btnSetting->setEnabled(marked);
@@ -112,7 +107,7 @@ void TfrmPeriodSetting::DataSource2DataChange() {
 void TfrmPeriodSetting::ListSelected() { TPeriod().Query(TPeriod::SelectedCondition(), *qrySelected); }
 
 void TfrmPeriodSetting::btnSelectClick() {
-  if (!HasRows(*qryPeriod) || qryPeriod->CurrentRow() < 0) return;
+  if (!periods_.HasRows() || qryPeriod->CurrentRow() < 0) return;
   TWaitCursor cursor;
   TPeriod p;
   p.userId = CurrentUserId(*qryPeriod);
@@ -121,7 +116,7 @@ void TfrmPeriodSetting::btnSelectClick() {
 }
 
 void TfrmPeriodSetting::btnUnSelectClick() {
-  if (!HasRows(*qrySelected) || qrySelected->CurrentRow() < 0) return;
+  if (!selected_.HasRows() || qrySelected->CurrentRow() < 0) return;
   TPeriod p;
   p.userId = CurrentUserId(*qrySelected);
   p.Unselect();
@@ -139,7 +134,7 @@ void TfrmPeriodSetting::btnUnSelectAllClick() {
 void TfrmPeriodSetting::btnSettingClick() {
   const TPeriodPickers pickers(*this);
   if (!pickers.CheckRanges()) return;
-  if (!HasRows(*qrySelected)) return;
+  if (!selected_.HasRows()) return;
 
   std::vector<std::uint16_t> ids;
   const int column = qrySelected->FindColumn("userid");

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "app/ui/QueryList.h"
 #include "app/ui/TForm.h"
 
 namespace Ui {
@@ -20,8 +21,6 @@ namespace orvo {
 namespace db {
 class Query;
 }
-class QueryTableModel;
-
 class TfrmPeriodSetting : public TForm<QDialog> {
   Q_OBJECT
 
@@ -45,13 +44,10 @@ class TfrmPeriodSetting : public TForm<QDialog> {
   void ShowConnectedFail();
 
   std::unique_ptr<Ui::TfrmPeriodSetting> ui;
-  std::unique_ptr<db::Query> qryPeriod;
-  std::unique_ptr<db::Query> qrySelected;
-  // The models go before the queries they show.
-  std::unique_ptr<QueryTableModel> DataSource1;
-  std::unique_ptr<QueryTableModel> DataSource2;
-  int watcher1_ = 0;
-  int watcher2_ = 0;
+  TQueryList periods_;   // the users with their periods
+  TQueryList selected_;  // the users marked for the write
+  db::Query* qryPeriod;    // periods_'s query
+  db::Query* qrySelected;  // selected_'s query
 };
 
 }  // namespace orvo
