@@ -14,6 +14,7 @@
 #include "app/ui/QueryList.h"
 #include "app/ui/Translation.h"
 #include "app/ui/widgets/StatusPanel.h"
+#include "app/windows/ListColumns.h"
 #include "ui_UniLockRecord.h"
 
 namespace orvo {
@@ -49,14 +50,7 @@ void WaitPainted(int ms) {
 TfrmLockRecord::TfrmLockRecord(QWidget* parent)
     : TForm(parent),
       ui(new Ui::TfrmLockRecord),
-      list_(Data().qryRecord,
-            {{"recordNo", "record no", 60},
-             {"userid", "user id", 50},
-             {"realName", "name", 80},
-             {"userSex", "sex", 50},
-             {"opTime", "optime", 150},
-             {"openType", "open type", 60}},
-            QStringLiteral("dsRecord")) {
+      list_(Data().qryRecord, RecordColumns(true), QStringLiteral("dsRecord")) {
   ui->setupUi(this);
 
   // The progress panel takes the rest of the bar: its longest text, the

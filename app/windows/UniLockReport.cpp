@@ -6,6 +6,7 @@
 #include "app/store/UniRecord.h"
 #include "app/ui/QueryList.h"
 #include "app/ui/Translation.h"
+#include "app/windows/ListColumns.h"
 #include "ui_UniLockReport.h"
 
 namespace orvo {
@@ -22,13 +23,7 @@ constexpr const char* kChangedNotice = "the records changed since they were list
 TfrmLockReport::TfrmLockReport(QWidget* parent)
     : TForm(parent),
       ui(new Ui::TfrmLockReport),
-      list_({{"recordNo", "record no", 60, false},
-             {"userid", "user id", 50},
-             {"realName", "name", 80},
-             {"userSex", "sex", 50},
-             {"opTime", "optime", 150},
-             {"openType", "open type", 60}},
-            QStringLiteral("dsRecord")) {
+      list_(RecordColumns(false), QStringLiteral("dsRecord")) {
   ui->setupUi(this);
   list_.ShowIn(*ui->DBGrid1);
   list_.OnChange([this] { dsRecordDataChange(); });

@@ -13,6 +13,7 @@
 #include "app/windows/PeriodControls.h"
 #include "app/windows/UniPeriodSetting.h"
 #include "app/windows/UniPeriodSetting2.h"
+#include "app/windows/ListColumns.h"
 #include "ui_UniPeriodQuery.h"
 
 namespace orvo {
@@ -26,13 +27,7 @@ constexpr qint64 kListRefreshMs = 250;
 TfrmPeriodQuery::TfrmPeriodQuery(QWidget* parent)
     : TForm(parent),
       ui(new Ui::TfrmPeriodQuery),
-      list_({{"userId", "", 50},
-             {"realname", "name", 80},
-             {"usersex", "sex", 50},
-             {"period1", "", 100},
-             {"period2", "", 100},
-             {"period3", "", 100}},
-            QStringLiteral("DataSource1")),
+      list_(PeriodUserColumns(80, true), QStringLiteral("DataSource1")),
       qryPeriod(&list_.Query()) {
   ui->setupUi(this);
   ui->pbQuery->setVisible(false);

@@ -14,6 +14,7 @@
 #include "app/ui/QueryList.h"
 #include "app/ui/Translation.h"
 #include "app/windows/PeriodControls.h"
+#include "app/windows/ListColumns.h"
 #include "ui_UniPeriodSetting.h"
 
 namespace orvo {
@@ -51,14 +52,8 @@ QString NotWrittenText(const std::map<DeviceStatus, std::vector<std::uint16_t>>&
 TfrmPeriodSetting::TfrmPeriodSetting(QWidget* parent)
     : TForm(parent),
       ui(new Ui::TfrmPeriodSetting),
-      periods_({{"userId", "", 50},
-                {"realname", "name", 70},
-                {"usersex", "sex", 50},
-                {"period1", "", 100},
-                {"period2", "", 100},
-                {"period3", "", 100}},
-               QStringLiteral("DataSource1")),
-      selected_({{"userId", "", 50}, {"realname", "name", 70}, {"usersex", "sex", 50}}, QStringLiteral("DataSource2")),
+      periods_(PeriodUserColumns(70, true), QStringLiteral("DataSource1")),
+      selected_(PeriodUserColumns(70, false), QStringLiteral("DataSource2")),
       qryPeriod(&periods_.Query()),
       qrySelected(&selected_.Query()) {
   ui->setupUi(this);
