@@ -22,6 +22,7 @@
 #include "app/store/LockGate.h"
 #include "app/store/LockTypes.h"
 #include "app/ui/LockFrame.h"
+#include "app/ui/LockRunner.h"
 #include "app/store/Settings.h"
 #include "app/ui/MessageWindows.h"
 #include "app/ui/Translation.h"
@@ -111,7 +112,7 @@ TfrmMain::TfrmMain(QWidget* parent) : TForm(parent), ui(new Ui::TfrmMain) {
 TfrmMain::~TfrmMain() { SubscribeLinkState({}); }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-  if (AnyFormBusy() || LockGate().Busy()) {
+  if (AnyLockRunActive() || LockGate().Busy()) {
     event->ignore();  // the running operation's window must not go under it
     return;
   }
@@ -205,7 +206,7 @@ void TfrmMain::ApplyLockType(std::uint16_t code) {
 }
 
 bool TfrmMain::MayOpenChild(const QString& name) {
-  if (AnyFormBusy()) return false;
+  if (AnyLockRunActive()) return false;
   if (ui->mdiArea->subWindowList().isEmpty()) return true;
   QMdiSubWindow* active = ui->mdiArea->currentSubWindow();
   if (!active) return MayOpenBesideInactive(name);
@@ -260,7 +261,7 @@ void TfrmMain::miUserReportClick() { OpenChildWindow<TfrmUserReport>("frmUserRep
 void TfrmMain::miLockReportClick() { btnReportClick(); }
 
 void TfrmMain::btnLanguageClick() {
-  if (AnyFormBusy()) return;
+  if (AnyLockRunActive()) return;
   bool chosen = false;
   {
     TfrmLanguage frmLanguage(this);

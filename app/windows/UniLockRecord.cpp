@@ -1,6 +1,5 @@
 #include "app/windows/UniLockRecord.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QLabel>
@@ -10,6 +9,7 @@
 #include "app/store/UniData.h"
 #include "app/store/UniRecord.h"
 #include "app/ui/LockFrame.h"
+#include "app/ui/LockRunner.h"
 #include "app/ui/Messages.h"
 #include "app/ui/QueryList.h"
 #include "app/ui/Translation.h"
@@ -57,6 +57,9 @@ TfrmLockRecord::TfrmLockRecord(QWidget* parent)
   // backup's, is wider than the panel's design width in every language.
   for (int i = 0; i < 3; ++i)
     panels_[i] = AddStatusPanel(*ui->StatusBar1, i, kPanelWidths[i], i == 2 ? TPanelWidth::Rest : TPanelWidth::Fixed);
+  // The download's progress line is the last panel.
+  run_ = std::make_unique<TLockRunner>(*this, TRunParts{.line = panels_[2]});
+  run_->OnActiveChanged([this](bool) { dsRecordDataChange(); });
 
   // The grid follows the list's current row, as the download moves it to
   // the last record.
@@ -98,8 +101,8 @@ void TfrmLockRecord::rbAllClick() { rbSomePartClick(); }
 
 void TfrmLockRecord::dsRecordDataChange() {
   const bool hasRows = list_.HasRows();
-  ui->btnPrint->setEnabled(hasRows && !IsBusy());
-  ui->btnExport->setEnabled(hasRows && !IsBusy());
+  ui->btnPrint->setEnabled(hasRows && !run_->Active());
+  ui->btnExport->setEnabled(hasRows && !run_->Active());
   SetPanel(0, TranslateText("records") + ": " + QString::number(list_.Count()));
 }
 
@@ -116,22 +119,20 @@ void TfrmLockRecord::btnDownloadClick() {
     }
   }
 
-  SetPanel(2, TranslateText("downloading"));
-  TBusy busy(*this);
-  Repaint();
-
-  TLockFrame frame;
-  Finally finalSteps([this] {
-    TRecord().OpenRecordList(Data().qryRecord, 0);
-    SetPanel(2, TranslateText("complated"));
+  run_->Run([this, first, upper](TLockFrame&) -> TOutcomeNotice {
+    run_->Step(TranslateText("downloading"));
+    Finally finalSteps([this] {
+      TRecord().OpenRecordList(Data().qryRecord, 0);
+      run_->ShowLine(TranslateText("complated"));
+    });
+    listShownAt_ = -1;
+    listedThrough_ = -1;  // the first block opens the list anew
+    const TRecordDownloadResult result =
+        DownloadRecords(first, upper, [this](const TRecordDownloadProgress& p) { ShowProgress(p); });
+    if (result.status != kStatusConnectionFailed)
+      SetPanel(1, TranslateText("Last record") + ": " + QString::number(result.next));
+    return [this, result] { ShowDownloadOutcome(result); };
   });
-  listShownAt_ = -1;
-  listedThrough_ = -1;  // the first block opens the list anew
-  const TRecordDownloadResult result =
-      DownloadRecords(first, upper, [this](const TRecordDownloadProgress& p) { ShowProgress(p); });
-  if (result.status != kStatusConnectionFailed)
-    SetPanel(1, TranslateText("Last record") + ": " + QString::number(result.next));
-  ShowDownloadOutcome(result);
 }
 
 // Reopening the list and painting the grid take milliseconds: a lock that
@@ -139,8 +140,7 @@ void TfrmLockRecord::btnDownloadClick() {
 // often as it is worth seeing.
 void TfrmLockRecord::ShowProgress(const TRecordDownloadProgress& progress) {
   if (progress.backingUp) {
-    SetPanel(2, TranslateText("download complated,backuping data"));
-    Repaint();
+    run_->Step(TranslateText("download complated,backuping data"));
     return;
   }
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -151,7 +151,7 @@ void TfrmLockRecord::ShowProgress(const TRecordDownloadProgress& progress) {
     Data().qryRecord.Last();
     listShownAt_ = now;
   }
-  Repaint();
+  run_->Step();
 }
 
 // The backup is made before the outcome is shown.
@@ -169,51 +169,39 @@ void TfrmLockRecord::ShowDownloadOutcome(const TRecordDownloadResult& result) {
 // No as the ready answer when the lock holds records that were never
 // downloaded.
 void TfrmLockRecord::btnClearRecordClick() {
-  TBusy busy(*this);
-  TLockFrame frame;
-  // From the check to the clear, no other program reads this lock's records
-  // through this folder: what the check found is what the clear erases.
-  TLockOperation operation;
-  bool undownloaded = true;
-  if (CheckUndownloadedRecords(undownloaded) == kStatusConnectionFailed) {
-    frame.RestoreCursor();
-    ShowConnectedFail();
-    return;
-  }
-  const bool confirmed =
-      undownloaded ? AskYesNo(kClearUndownloadedQuestion, kQuestionWidth, TDefaultAnswer::No)
-                   : AskYesNo(kClearQuestion, kQuestionWidth);
-  if (!confirmed) return;
+  run_->Run([this](TLockFrame& frame) -> TOutcomeNotice {
+    // From the check to the clear, no other program reads this lock's
+    // records through this folder: what the check found is what the clear
+    // erases.
+    TLockOperation operation;
+    bool undownloaded = true;
+    if (CheckUndownloadedRecords(undownloaded) == kStatusConnectionFailed) {
+      frame.RestoreCursor();
+      return [] { ShowConnectedFail(); };
+    }
+    const bool confirmed =
+        undownloaded ? AskYesNo(kClearUndownloadedQuestion, kQuestionWidth, TDefaultAnswer::No)
+                     : AskYesNo(kClearQuestion, kQuestionWidth);
+    if (!confirmed) return {};
 
-  TRecord r;
-  const DeviceStatus status = r.ClearLockRecords();
-  frame.RestoreCursor();
-  if (status == kStatusSuccess) {
+    TRecord r;
+    const DeviceStatus status = r.ClearLockRecords();
+    frame.RestoreCursor();
+    if (status != kStatusSuccess) return [status] { ShowLockOutcome(status); };
     r.DeleteAllRecords();
     r.OpenRecordList(Data().qryRecord, 0);
+    // The lock gets its time after the clear while this folder still holds
+    // it: no other program reaches it before.
     ShowSuccess();
     WaitPainted(kWaitAfterClearMs);
-  } else {
-    ShowLockOutcome(status);
-  }
+    return {};
+  });
 }
 
 void TfrmLockRecord::btnPrintClick() { list_.Print(kTemplate); }
 
 void TfrmLockRecord::btnExportClick() { list_.Export(kTemplate); }
 
-void TfrmLockRecord::BusyChanged(bool busy) {
-  ui->btnDownload->setEnabled(!busy);
-  ui->btnClearRecord->setEnabled(!busy);
-  dsRecordDataChange();
-}
-
 void TfrmLockRecord::SetPanel(int panel, const QString& text) { panels_[panel]->setText(text); }
-
-// Lets the interface process what is pending, so that the grid and the
-// status bar show the progress.
-void TfrmLockRecord::Repaint() { QApplication::processEvents(); }
-
-void TfrmLockRecord::ShowConnectedFail() { orvo::ShowConnectedFail(); }
 
 }  // namespace orvo

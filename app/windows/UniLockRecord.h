@@ -13,6 +13,10 @@
 
 class QLabel;
 
+namespace orvo {
+class TLockRunner;
+}
+
 namespace Ui {
 class TfrmLockRecord;
 }
@@ -30,7 +34,6 @@ class TfrmLockRecord : public TForm<QWidget> {
 
  private:
   void FormShow() override;
-  void BusyChanged(bool busy) override;
   void btnDownloadClick();
   void btnClearRecordClick();
   void btnPrintClick();
@@ -41,13 +44,12 @@ class TfrmLockRecord : public TForm<QWidget> {
 
   void ShowProgress(const TRecordDownloadProgress& progress);
   void ShowDownloadOutcome(const TRecordDownloadResult& result);
-  void ShowConnectedFail();
   void SetPanel(int panel, const QString& text);
-  void Repaint();
 
   std::unique_ptr<Ui::TfrmLockRecord> ui;
   TQueryList list_;
   QLabel* panels_[3] = {};
+  std::unique_ptr<TLockRunner> run_;  // the download and the clear
   qint64 listShownAt_ = -1;  // when the grid last followed a download (ms)
   std::int64_t listedThrough_ = -1;  // the last working-table row id listed
 };

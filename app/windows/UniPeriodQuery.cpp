@@ -1,13 +1,12 @@
 #include "app/windows/UniPeriodQuery.h"
 
-#include <QApplication>
-#include <QCloseEvent>
 #include <QDateTime>
 
 #include "app/store/LockTypes.h"
 #include "app/store/Settings.h"
 #include "app/store/UniData.h"
 #include "app/ui/LockFrame.h"
+#include "app/ui/LockRunner.h"
 #include "app/ui/QueryList.h"
 #include "app/ui/Translation.h"
 #include "app/windows/PeriodControls.h"
@@ -30,12 +29,13 @@ TfrmPeriodQuery::TfrmPeriodQuery(QWidget* parent)
       list_(PeriodUserColumns(80, true), QStringLiteral("DataSource1")),
       qryPeriod(&list_.Query()) {
   ui->setupUi(this);
-  ui->pbQuery->setVisible(false);
+  // A long range shows its progress and can be stopped.
+  run_ = std::make_unique<TLockRunner>(*this, TRunParts{ui->btnStop, ui->lblProgress, ui->pbQuery});
+  run_->OnActiveChanged([this](bool) { DataSource1DataChange(); });
   list_.ShowIn(*ui->dbgPeriod);
   list_.OnChange([this] { DataSource1DataChange(); });
 
   connect(ui->btnQuery, &QPushButton::clicked, this, Handler(this, &TfrmPeriodQuery::btnQueryClick));
-  connect(ui->btnStop, &QPushButton::clicked, this, Handler(this, &TfrmPeriodQuery::btnStopClick));
   connect(ui->btnAll, &QPushButton::clicked, this, Handler(this, &TfrmPeriodQuery::btnAllClick));
   connect(ui->btnSetting, &QPushButton::clicked, this, Handler(this, &TfrmPeriodQuery::btnSettingClick));
 }
@@ -53,23 +53,8 @@ void TfrmPeriodQuery::FormShow() {
 }
 
 
-// A close while a download runs stops it; the window closes once the
-// download is over.
-void TfrmPeriodQuery::closeEvent(QCloseEvent* event) {
-  if (IsBusy()) stopAsked_ = true;
-  TForm::closeEvent(event);
-}
-
 void TfrmPeriodQuery::DataSource1DataChange() {
-  ui->btnSetting->setEnabled(!IsBusy() && list_.HasRows());
-}
-
-void TfrmPeriodQuery::BusyChanged(bool busy) {
-  for (QWidget* w : {static_cast<QWidget*>(ui->btnQuery), static_cast<QWidget*>(ui->btnAll),
-                     static_cast<QWidget*>(ui->eMinNo), static_cast<QWidget*>(ui->eMaxNo)})
-    w->setEnabled(!busy);
-  ui->btnStop->setEnabled(busy);
-  DataSource1DataChange();
+  ui->btnSetting->setEnabled(!run_->Active() && list_.HasRows());
 }
 
 void TfrmPeriodQuery::btnQueryClick() {
@@ -81,35 +66,22 @@ void TfrmPeriodQuery::btnQueryClick() {
     return;
   }
 
-  TBusy busy(*this);
-  TLockFrame frame;
-  // The operator may stop the download: the pointer stays one that clicks.
-  QApplication::changeOverrideCursor(Qt::BusyCursor);
-  stopAsked_ = false;
-  listedFound_ = 0;
-  listShownAt_ = -1;
-  ui->pbQuery->setRange(0, last - first + 1);
-  ui->pbQuery->setValue(0);
-  ui->pbQuery->setVisible(true);
-  Finally hideBar([this] { ui->pbQuery->setVisible(false); });
-  ShowProgress({static_cast<std::uint16_t>(first), 0, last - first + 1, 0});
-
-  const DeviceStatus status =
-      TPeriod().DownloadRange(*qryPeriod, static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(last),
-                              [this](const TPeriodDownloadProgress& p) { return ShowProgress(p); });
-  ui->pbQuery->setVisible(false);
-  if (stopAsked_) ui->lblProgress->setText(TranslateText("stopped", true) + "; " + ui->lblProgress->text());
-  ShowStatusMessage(status);
+  run_->Run([this, first, last](TLockFrame&) -> TOutcomeNotice {
+    listedFound_ = 0;
+    listShownAt_ = -1;
+    ShowProgress({static_cast<std::uint16_t>(first), 0, last - first + 1, 0});
+    const DeviceStatus status =
+        TPeriod().DownloadRange(*qryPeriod, static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(last),
+                                [this](const TPeriodDownloadProgress& p) { return ShowProgress(p); });
+    if (run_->StopAsked()) run_->ShowLine(TranslateText("stopped", true) + "; " + ui->lblProgress->text());
+    return [status] { ShowStatusMessage(status); };
+  });
 }
 
 // Shows how far the download is and lets the interface paint and take the
 // Stop button; the grid follows when rows came, as often as it is worth
 // seeing. Whether the download goes on.
 bool TfrmPeriodQuery::ShowProgress(const TPeriodDownloadProgress& progress) {
-  ui->pbQuery->setValue(progress.done);
-  ui->lblProgress->setText(TranslateText("ids read", true) + ": " + QString::number(progress.done) + " / " +
-                           QString::number(progress.total) + "; " + TranslateText("found", true) + ": " +
-                           QString::number(progress.found));
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
   if (progress.found > listedFound_ && (listShownAt_ < 0 || now - listShownAt_ >= kListRefreshMs)) {
     TPeriod().Query("", *qryPeriod);
@@ -117,11 +89,11 @@ bool TfrmPeriodQuery::ShowProgress(const TPeriodDownloadProgress& progress) {
     listedFound_ = progress.found;
     listShownAt_ = now;
   }
-  QApplication::processEvents();
-  return !stopAsked_;
+  return run_->Step(TranslateText("ids read", true) + ": " + QString::number(progress.done) + " / " +
+                        QString::number(progress.total) + "; " + TranslateText("found", true) + ": " +
+                        QString::number(progress.found),
+                    progress.done, progress.total);
 }
-
-void TfrmPeriodQuery::btnStopClick() { stopAsked_ = true; }
 
 void TfrmPeriodQuery::btnAllClick() {
   bool written = false;

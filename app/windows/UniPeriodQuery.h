@@ -18,6 +18,8 @@ class TfrmPeriodQuery;
 
 namespace orvo {
 
+class TLockRunner;
+
 class TfrmPeriodQuery : public TForm<QWidget> {
   Q_OBJECT
 
@@ -25,14 +27,9 @@ class TfrmPeriodQuery : public TForm<QWidget> {
   explicit TfrmPeriodQuery(QWidget* parent = nullptr);
   ~TfrmPeriodQuery() override;
 
- protected:
-  void closeEvent(QCloseEvent* event) override;
-
  private:
   void FormShow() override;
-  void BusyChanged(bool busy) override;
   void btnQueryClick();
-  void btnStopClick();
   void btnAllClick();
   void btnSettingClick();
   void DataSource1DataChange();
@@ -43,7 +40,7 @@ class TfrmPeriodQuery : public TForm<QWidget> {
   std::unique_ptr<Ui::TfrmPeriodQuery> ui;
   TQueryList list_;
   db::Query* qryPeriod;  // the list's query
-  bool stopAsked_ = false;
+  std::unique_ptr<TLockRunner> run_;  // the download
   int listedFound_ = 0;       // rows the grid showed during the download
   qint64 listShownAt_ = -1;   // when the grid last followed the download (ms)
 };

@@ -1,11 +1,11 @@
 #include "app/windows/UniUserManage.h"
 
-#include <QApplication>
 #include <QLabel>
 
 #include "app/store/UniData.h"
 #include "app/store/UniUser.h"
 #include "app/ui/LockFrame.h"
+#include "app/ui/LockRunner.h"
 #include "app/ui/QueryList.h"
 #include "app/ui/Translation.h"
 #include "app/ui/widgets/StatusPanel.h"
@@ -60,6 +60,9 @@ TfrmUserManage::TfrmUserManage(QWidget* parent)
   ui->setupUi(this);
 
   panel_ = AddStatusPanel(*ui->StatusBar1, 0, kPanelWidth, TPanelWidth::AtLeast);
+  // The download's progress is the list growing and the panel counting it.
+  run_ = std::make_unique<TLockRunner>(*this);
+  run_->OnActiveChanged([this](bool) { dsUserDataChange(); });
 
   list_.ShowIn(*ui->DBGrid1);
   list_.OnChange([this] { dsUserDataChange(); });
@@ -95,39 +98,33 @@ void TfrmUserManage::RefreshList() {
 }
 
 void TfrmUserManage::dsUserDataChange() {
-  const bool hasRows = list_.HasRows() && !IsBusy();
+  const bool hasRows = list_.HasRows() && !run_->Active();
   for (QPushButton* b : {ui->btnDelete, ui->btnEdit, ui->btnPrint, ui->btnExport, ui->btnClear})
     b->setEnabled(hasRows);
   panel_->setText(TranslateText("records") + ": " + QString::number(list_.Count()));
 }
 
 void TfrmUserManage::btnDownloadClick() {
-  TBusy busy(*this);
-  TLockFrame frame;
-  TUserDownloadResult result;
-  {
+  run_->Run([this](TLockFrame&) -> TOutcomeNotice {
     // The list shows the users marked present, also when an error ended
     // the download.
     Finally showList([] { TUser().OpenUserList(kPresentUsers, Data().qryUser, 0); });
-    result = DownloadUsers(static_cast<std::uint16_t>(ui->eRecords->value()),
-                           [this](const TUserDownloadProgress& p) { ShowProgress(p); });
-  }
-  ShowDownloadOutcome(result);
+    const TUserDownloadResult result = DownloadUsers(static_cast<std::uint16_t>(ui->eRecords->value()),
+                                                     [this](const TUserDownloadProgress&) { ShowProgress(); });
+    return [this, result] { ShowDownloadOutcome(result); };
+  });
 }
 
 // The list grows block by block, and the status bar counts it.
-void TfrmUserManage::ShowProgress(const TUserDownloadProgress& /*progress*/) {
+void TfrmUserManage::ShowProgress() {
   TUser().OpenUserList(kPresentUsers, Data().qryUser, 0);
-  QApplication::processEvents();
+  run_->Step();
 }
 
 void TfrmUserManage::ShowDownloadOutcome(const TUserDownloadResult& result) {
   switch (result.status) {
     case kStatusSuccess:
       ShowSuccess();
-      return;
-    case kStatusConnectionFailed:
-      ShowConnectedFail();
       return;
     case kStatusIdNotUsed:
     case kStatusNoRecord:
@@ -137,51 +134,44 @@ void TfrmUserManage::ShowDownloadOutcome(const TUserDownloadResult& result) {
         ShowStatusMessage(kStatusNoRecord);
       return;
     default:
-      // Users came before the lock fell silent or failed: the list may lack
-      // some, and the status says why.
-      if (result.stored > 0) {
-        ShowStatusMessage(result.status);
-        return;
-      }
-      break;
+      // A link that did not open says so. Users that came before the lock
+      // fell silent or failed may not be all: the status says why.
+      if (result.status == kStatusConnectionFailed || result.stored > 0)
+        ShowLockOutcome(result.status);
+      else
+        ShowFail();
   }
-  ShowFail();
 }
 
 void TfrmUserManage::btnDeleteClick() {
   if (!list_.HasRows()) return;
   const TListedUser user = CurrentUser();
 
-  TBusy busy(*this);
   bool deleteRan = false;
-  // After the final steps: the list again, when a deletion was tried.
+  // Once the operation is over: the list again, when a deletion was tried.
   Finally refresh([this, &deleteRan] {
     if (deleteRan) RefreshList();
   });
-  TLockFrame frame;
-  TUser u;
-  if (!u.CanDeleteUser(user.userName)) {
-    ShowTip("Can not delete all adminstrator");
-    return;
-  }
-  u.userName = user.userName;
-  u.userType = user.userType;
-  u.limited = user.limited;
-  deleteRan = true;
-  const DeviceStatus status = u.DeleteUser();
-  if (status == kStatusSuccess) {
-    ShowSuccess();
-    return;
-  }
-  // The question joined from its translated pieces: the lock's answer, then
-  // whether to delete the row anyway.
-  const QString question =
-      TranslateText(StatusText(status), true) + ", " + TranslateText("do you want to continue?", false);
-  // Yes deletes the row while the lock keeps the user: Enter answers No.
-  if (AskTranslatedYesNo(question, kQuestionWidth, TDefaultAnswer::No)) {
-    frame.RestoreCursor();
-    if (u.DeleteUserRow()) ShowSuccess();
-  }
+  run_->Run([&user, &deleteRan](TLockFrame& frame) -> TOutcomeNotice {
+    TUser u;
+    if (!u.CanDeleteUser(user.userName)) return [] { ShowTip("Can not delete all adminstrator"); };
+    u.userName = user.userName;
+    u.userType = user.userType;
+    u.limited = user.limited;
+    deleteRan = true;
+    const DeviceStatus status = u.DeleteUser();
+    if (status == kStatusSuccess) return [] { ShowSuccess(); };
+    // The question joined from its translated pieces: the lock's answer,
+    // then whether to delete the row anyway.
+    const QString question =
+        TranslateText(StatusText(status), true) + ", " + TranslateText("do you want to continue?", false);
+    // Yes deletes the row while the lock keeps the user: Enter answers No.
+    if (AskTranslatedYesNo(question, kQuestionWidth, TDefaultAnswer::No)) {
+      frame.RestoreCursor();
+      if (u.DeleteUserRow()) ShowSuccess();
+    }
+    return {};
+  });
 }
 
 void TfrmUserManage::btnEditClick() {
@@ -233,11 +223,5 @@ void TfrmUserManage::btnPrintClick() { list_.Print(kTemplate); }
 
 void TfrmUserManage::btnExportClick() { list_.Export(kTemplate); }
 
-void TfrmUserManage::BusyChanged(bool busy) {
-  for (QPushButton* b : {ui->btnDownload, ui->btnAdd, ui->btnQuery}) b->setEnabled(!busy);
-  dsUserDataChange();
-}
-
-void TfrmUserManage::ShowConnectedFail() { orvo::ShowConnectedFail(); }
 
 }  // namespace orvo

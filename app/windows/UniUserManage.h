@@ -15,6 +15,10 @@
 
 class QLabel;
 
+namespace orvo {
+class TLockRunner;
+}
+
 namespace Ui {
 class TfrmUserManage;
 }
@@ -35,7 +39,6 @@ class TfrmUserManage : public TForm<QWidget> {
 
  private:
   void FormShow() override;
-  void BusyChanged(bool busy) override;
   void btnDownloadClick();
   void btnDeleteClick();
   void btnEditClick();
@@ -46,13 +49,13 @@ class TfrmUserManage : public TForm<QWidget> {
   void btnExportClick();
   void dsUserDataChange();
 
-  void ShowProgress(const TUserDownloadProgress& progress);
+  void ShowProgress();
   void ShowDownloadOutcome(const TUserDownloadResult& result);
-  void ShowConnectedFail();
 
   std::unique_ptr<Ui::TfrmUserManage> ui;
   TQueryList list_;
   QLabel* panel_ = nullptr;
+  std::unique_ptr<TLockRunner> run_;  // the download and the delete
 };
 
 }  // namespace orvo

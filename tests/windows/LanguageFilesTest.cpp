@@ -13,6 +13,7 @@
 #include <functional>
 #include <set>
 
+#include "app/ui/LockRunner.h"
 #include "app/ui/Messages.h"
 #include "app/ui/widgets/TLabeledEdit.h"
 #include "app/windows/UniLanguage.h"
@@ -139,7 +140,7 @@ void PeriodQueryTexts() {
   w.findChild<QSpinBox*>("eMaxNo")->setValue(3);
   QTimer stopper;
   QObject::connect(&stopper, &QTimer::timeout, [&] {
-    if (w.IsBusy()) w.findChild<QPushButton*>("btnStop")->click();
+    if (AnyLockRunActive()) w.findChild<QPushButton*>("btnStop")->click();
   });
   stopper.start(5);
   w.findChild<QPushButton*>("btnQuery")->click();

@@ -19,6 +19,7 @@
 
 #include "app/main/UniMain.h"
 #include "app/store/LockTypes.h"
+#include "app/ui/LockRunner.h"
 #include "app/windows/UniPeriodQuery.h"
 #include "app/windows/UniPeriodSetting.h"
 #include "app/windows/UniPeriodSetting2.h"
@@ -216,7 +217,7 @@ TEST_F(PeriodWindowsTest, ALongRangeShowsItsProgressAndStopsKeepingWhatItRead) {
   QTimer stopper;
   stopper.setInterval(2);
   QObject::connect(&stopper, &QTimer::timeout, [&] {
-    if (!w->IsBusy() || bar->value() < 100) return;
+    if (!AnyLockRunActive() || bar->value() < 100) return;
     progressShown = bar->isVisible() && bar->maximum() == 5000 &&
                     Find<QLabel>(*w, "lblProgress")->text().startsWith("ids read: ");
     for (const char* b : {"btnQuery", "btnAll", "btnSetting"}) lockControlsWereOff &= !Find(*w, b)->isEnabled();
@@ -248,7 +249,7 @@ TEST_F(PeriodWindowsTest, ClosingTheWindowDuringADownloadStopsItAndClosesAfter) 
   QTimer closer;
   closer.setInterval(2);
   QObject::connect(&closer, &QTimer::timeout, [&] {
-    if (!alive || !alive->IsBusy() || Find<QProgressBar>(*alive, "pbQuery")->value() < 50) return;
+    if (!alive || !AnyLockRunActive() || Find<QProgressBar>(*alive, "pbQuery")->value() < 50) return;
     alive->close();
     closer.stop();
   });

@@ -21,8 +21,10 @@ namespace orvo::test {
 
 using Strings = std::vector<std::string>;
 
-// Short waits: the simulated lock answers at once.
-constexpr const char* kFastWaits = "[info]\ns_wokeUp=20\ns_readUserInfo=20\ns_deleteReg=20\n";
+// Short waits: the simulated lock answers at once. A delete is two
+// commands a test sends once or twice: its wait leaves room for a machine
+// busy with other tests.
+constexpr const char* kFastWaits = "[info]\ns_wokeUp=20\ns_readUserInfo=20\ns_deleteReg=150\n";
 
 class UserWindowTest : public ::testing::Test {
  protected:
