@@ -13,7 +13,7 @@ namespace {
 
 // Reads blocks until one ends the download; returns the last block's status.
 DeviceStatus ReadBlocks(TLinkSession& link, std::int32_t upper, TRecordDownloadResult& d,
-                        const TRecordProgressProc& onProgress) {
+                        const TBlockProgressProc& onProgress) {
   TRecord record;  // the last record read, from which a block without records goes on
   for (;;) {
     std::int32_t next = d.next;
@@ -57,7 +57,7 @@ std::int32_t Remember(std::uint8_t machineId, std::int32_t next) {
 }  // namespace
 
 TRecordDownloadResult DownloadRecords(std::int32_t first, std::int32_t upper,
-                                      const TRecordProgressProc& onProgress) {
+                                      const TBlockProgressProc& onProgress) {
   TRecordDownloadResult d;
   d.next = first;
   // The link and the program folder are held before anything changes: a

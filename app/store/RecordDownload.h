@@ -10,19 +10,11 @@
 // A window starts it and shows its progress and outcome.
 
 #include <cstdint>
-#include <functional>
 
+#include "app/store/BlockProgress.h"
 #include "app/store/DeviceStatus.h"
 
 namespace orvo {
-
-struct TRecordDownloadProgress {
-  int stored = 0;         // records stored so far
-  std::int32_t next = 0;  // where the next request starts
-  bool last = false;      // no further block follows
-  bool backingUp = false; // the blocks are read; the backup begins
-};
-using TRecordProgressProc = std::function<void(const TRecordDownloadProgress&)>;
 
 // The upper record number of a download of "all records".
 inline constexpr std::int32_t kAllRecordsUpper = 500000;
@@ -51,6 +43,6 @@ struct TRecordDownloadResult {
 // that is not valid), emptying the working table, the backup (TBackupFailed)
 // and writing Orvo.ini. The records stored before the error stay.
 TRecordDownloadResult DownloadRecords(std::int32_t first, std::int32_t upper,
-                                      const TRecordProgressProc& onProgress = {});
+                                      const TBlockProgressProc& onProgress = {});
 
 }  // namespace orvo

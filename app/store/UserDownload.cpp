@@ -5,7 +5,7 @@
 
 namespace orvo {
 
-TUserDownloadResult DownloadUsers(std::uint16_t limit, const TUserProgressProc& onProgress) {
+TUserDownloadResult DownloadUsers(std::uint16_t limit, const TBlockProgressProc& onProgress) {
   TUserDownloadResult d;
   TUser user;
   TLinkSession link;

@@ -6,18 +6,11 @@
 // it and shows its progress and outcome.
 
 #include <cstdint>
-#include <functional>
 
+#include "app/store/BlockProgress.h"
 #include "app/store/DeviceStatus.h"
 
 namespace orvo {
-
-struct TUserDownloadProgress {
-  int stored = 0;          // users stored so far
-  std::uint16_t next = 0;  // where the next request starts
-  bool last = false;       // no further block follows
-};
-using TUserProgressProc = std::function<void(const TUserDownloadProgress&)>;
 
 struct TUserDownloadResult {
   // The outcome: 0 when users were stored and the lock's list ended (a
@@ -35,6 +28,6 @@ struct TUserDownloadResult {
 // An error reading a block (an exchange file that did not come, a value
 // that is not valid) ends the download and is raised; the users stored
 // before stay.
-TUserDownloadResult DownloadUsers(std::uint16_t limit, const TUserProgressProc& onProgress = {});
+TUserDownloadResult DownloadUsers(std::uint16_t limit, const TBlockProgressProc& onProgress = {});
 
 }  // namespace orvo

@@ -36,7 +36,6 @@ class TQueryList {
   TQueryList& operator=(const TQueryList&) = delete;
 
   db::Query& Query() const { return query_; }
-  QueryTableModel& Model() const { return *model_; }
 
   // The grid shows the list (QueryTableModel::ShowIn); FitColumns fits the
   // grid's columns, again once the titles are translated.

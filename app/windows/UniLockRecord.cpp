@@ -128,7 +128,7 @@ void TfrmLockRecord::btnDownloadClick() {
     listShownAt_ = -1;
     listedThrough_ = -1;  // the first block opens the list anew
     const TRecordDownloadResult result =
-        DownloadRecords(first, upper, [this](const TRecordDownloadProgress& p) { ShowProgress(p); });
+        DownloadRecords(first, upper, [this](const TBlockProgress& p) { ShowProgress(p); });
     if (result.status != kStatusConnectionFailed)
       SetPanel(1, TranslateText("Last record") + ": " + QString::number(result.next));
     return [this, result] { ShowDownloadOutcome(result); };
@@ -138,7 +138,7 @@ void TfrmLockRecord::btnDownloadClick() {
 // Reopening the list and painting the grid take milliseconds: a lock that
 // answers faster than the eye can follow gets the grid refreshed only as
 // often as it is worth seeing.
-void TfrmLockRecord::ShowProgress(const TRecordDownloadProgress& progress) {
+void TfrmLockRecord::ShowProgress(const TBlockProgress& progress) {
   if (progress.backingUp) {
     run_->Step(TranslateText("download complated,backuping data"));
     return;

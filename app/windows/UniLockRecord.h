@@ -42,7 +42,7 @@ class TfrmLockRecord : public TForm<QWidget> {
   void rbAllClick();
   void dsRecordDataChange();
 
-  void ShowProgress(const TRecordDownloadProgress& progress);
+  void ShowProgress(const TBlockProgress& progress);
   void ShowDownloadOutcome(const TRecordDownloadResult& result);
   void SetPanel(int panel, const QString& text);
 

@@ -21,6 +21,14 @@ namespace {
 // The grid follows a download at most this often.
 constexpr qint64 kListRefreshMs = 250;
 
+// Runs a period setting dialog; whether it wrote to the lock.
+template <class Dialog>
+bool Wrote(QWidget* parent) {
+  Dialog dialog(parent);
+  dialog.exec();
+  return dialog.Written;
+}
+
 }  // namespace
 
 TfrmPeriodQuery::TfrmPeriodQuery(QWidget* parent)
@@ -96,23 +104,11 @@ bool TfrmPeriodQuery::ShowProgress(const TPeriodDownloadProgress& progress) {
 }
 
 void TfrmPeriodQuery::btnAllClick() {
-  bool written = false;
-  {
-    TfrmPeriodSetting2 dialog(this);
-    dialog.exec();
-    written = dialog.Written;
-  }
-  if (written) AskToRefresh();
+  if (Wrote<TfrmPeriodSetting2>(this)) AskToRefresh();
 }
 
 void TfrmPeriodQuery::btnSettingClick() {
-  bool written = false;
-  {
-    TfrmPeriodSetting dialog(this);
-    dialog.exec();
-    written = dialog.Written;
-  }
-  if (written) AskToRefresh();
+  if (Wrote<TfrmPeriodSetting>(this)) AskToRefresh();
 }
 
 // The list shows what the lock held before the write.

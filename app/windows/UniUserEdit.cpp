@@ -64,4 +64,21 @@ void TfrmUserEdit::btnSaveClick() {
   accept();
 }
 
+TListedUser ListedUser(const db::Query& list) {
+  TUser u;
+  u.userName = static_cast<std::uint16_t>(list.Field("userName").AsInteger());
+  u.userType = static_cast<std::uint8_t>(list.Field("typeid").AsInteger());
+  u.LoadUser();
+  return {u.userName, u.userType, static_cast<std::uint8_t>(list.Field("limited").AsInteger())};
+}
+
+void EditListedUser(QWidget* parent, const db::Query& list) {
+  const TListedUser user = ListedUser(list);
+  TfrmUserEdit dialog(parent);
+  dialog.UserName = user.userName;
+  dialog.UserType = user.userType;
+  dialog.Limited = user.limited;
+  dialog.exec();
+}
+
 }  // namespace orvo

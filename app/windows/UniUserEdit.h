@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/ui/TForm.h"
+#include "db/Database.h"
 
 namespace Ui {
 class TfrmUserEdit;
@@ -33,5 +34,18 @@ class TfrmUserEdit : public TForm<QDialog> {
 
   std::unique_ptr<Ui::TfrmUserEdit> ui;
 };
+
+// The user of a user list's current row. The type is the row's own code:
+// a list shows a type only when the type table knows it, and a type the
+// table lacks must still reach the lock and stay in the row.
+struct TListedUser {
+  std::uint16_t userName = 0;
+  std::uint8_t userType = 0;
+  std::uint8_t limited = 0;
+};
+TListedUser ListedUser(const db::Query& list);
+
+// Edits the user of the list's current row in the User Edit dialog.
+void EditListedUser(QWidget* parent, const db::Query& list);
 
 }  // namespace orvo

@@ -25,25 +25,6 @@ constexpr std::uint16_t kQuestionWidth = 350;
 // Clear DB asks in the question window's default width.
 constexpr std::uint16_t kClearQuestionWidth = 200;
 
-// The user of the list's current row, as the handlers hand it on. The type
-// is the row's own code: the list shows a type only when the type table
-// knows it, and a type the table lacks must still reach the lock and stay
-// in the row.
-struct TListedUser {
-  std::uint16_t userName;
-  std::uint8_t userType;
-  std::uint8_t limited;
-};
-
-TListedUser CurrentUser() {
-  const db::Query& list = Data().qryUser;
-  TUser u;
-  u.userName = static_cast<std::uint16_t>(list.Field("userName").AsInteger());
-  u.userType = static_cast<std::uint8_t>(list.Field("typeid").AsInteger());
-  u.LoadUser();
-  return {u.userName, u.userType, static_cast<std::uint8_t>(list.Field("limited").AsInteger())};
-}
-
 }  // namespace
 
 TfrmUserManage::TfrmUserManage(QWidget* parent)
@@ -110,7 +91,7 @@ void TfrmUserManage::btnDownloadClick() {
     // the download.
     Finally showList([] { TUser().OpenUserList(kPresentUsers, Data().qryUser, 0); });
     const TUserDownloadResult result = DownloadUsers(static_cast<std::uint16_t>(ui->eRecords->value()),
-                                                     [this](const TUserDownloadProgress&) { ShowProgress(); });
+                                                     [this](const TBlockProgress&) { ShowProgress(); });
     return [this, result] { ShowDownloadOutcome(result); };
   });
 }
@@ -145,7 +126,7 @@ void TfrmUserManage::ShowDownloadOutcome(const TUserDownloadResult& result) {
 
 void TfrmUserManage::btnDeleteClick() {
   if (!list_.HasRows()) return;
-  const TListedUser user = CurrentUser();
+  const TListedUser user = ListedUser(Data().qryUser);
 
   bool deleteRan = false;
   // Once the operation is over: the list again, when a deletion was tried.
@@ -176,14 +157,7 @@ void TfrmUserManage::btnDeleteClick() {
 
 void TfrmUserManage::btnEditClick() {
   if (!list_.HasRows()) return;
-  const TListedUser user = CurrentUser();
-  {
-    TfrmUserEdit frmUserEdit(this);
-    frmUserEdit.UserName = user.userName;
-    frmUserEdit.UserType = user.userType;
-    frmUserEdit.Limited = user.limited;
-    frmUserEdit.exec();
-  }
+  EditListedUser(this, Data().qryUser);
   RefreshList();
 }
 

@@ -103,20 +103,7 @@ void TfrmUserReport::btnAddClick() {
 
 void TfrmUserReport::btnEditClick() {
   if (!list_.HasRows()) return;
-  // The row's own type and limit code go back unchanged: the list shows a
-  // type only when the type table knows it, and the row keeps its code
-  // either way.
-  TUser u;
-  u.userName = static_cast<std::uint16_t>(list_.Query().Field("userName").AsInteger());
-  u.userType = static_cast<std::uint8_t>(list_.Query().Field("typeid").AsInteger());
-  u.LoadUser();
-  {
-    TfrmUserEdit frmUserEdit(this);
-    frmUserEdit.UserName = u.userName;
-    frmUserEdit.UserType = u.userType;
-    frmUserEdit.Limited = static_cast<std::uint8_t>(list_.Query().Field("limited").AsInteger());
-    frmUserEdit.exec();
-  }
+  EditListedUser(this, list_.Query());
   RefreshList();
 }
 

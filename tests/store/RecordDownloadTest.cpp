@@ -20,7 +20,7 @@ TEST_P(RecordDownloadTest, BlocksComeOverOneLinkWithProgressAfterEach) {
   ScriptRecordBlocks({{0, NumberedRecords(1, 25)}, {0, NumberedRecords(26, 25)}, {0, NumberedRecords(51, 10)},
                       {kStatusNoRecord}});
   std::vector<std::string> progress;
-  const TRecordDownloadResult r = DownloadRecords(0, 500000, [&](const TRecordDownloadProgress& p) {
+  const TRecordDownloadResult r = DownloadRecords(0, 500000, [&](const TBlockProgress& p) {
     progress.push_back(std::to_string(p.stored) + " next " + std::to_string(p.next) + (p.last ? " last" : "") +
                        (p.backingUp ? " backup" : ""));
     // The link is held while the window shows the progress.
@@ -118,7 +118,7 @@ TEST_P(RecordDownloadTest, TheBackupIsMadeBeforeTheOutcomeAndOnlyThenTheNumberRe
                       {0, {records.begin() + 25, records.end()}},
                       {kStatusNoRecord}});
   std::vector<std::size_t> backupRowsSeen;
-  const TRecordDownloadResult r = DownloadRecords(0, 500000, [&](const TRecordDownloadProgress& p) {
+  const TRecordDownloadResult r = DownloadRecords(0, 500000, [&](const TBlockProgress& p) {
     if (p.backingUp) backupRowsSeen.push_back(Records("ORVO_BACKUPRECORD").size());
   });
   EXPECT_EQ(backupRowsSeen, std::vector<std::size_t>{0});  // told before it begins

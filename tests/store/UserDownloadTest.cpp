@@ -23,7 +23,7 @@ TEST_P(UserDownloadTest, BlocksComeOverOneLinkWithProgressAfterEach) {
   Row(7, "O'Neil", 1, false);
   ScriptUserBlocks({{0, NumberedUsers(1, 50)}, {0, NumberedUsers(51, 20)}, {0}});
   Strings progress;
-  const TUserDownloadResult r = DownloadUsers(100, [&](const TUserDownloadProgress& p) {
+  const TUserDownloadResult r = DownloadUsers(100, [&](const TBlockProgress& p) {
     progress.push_back(std::to_string(p.stored) + " next " + std::to_string(p.next) + (p.last ? " last" : ""));
     EXPECT_TRUE(LockGate().Busy());  // the link is held while the window shows the progress
   });
