@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "app/store/LockGate.h"
+#include "app/store/Locks.h"
 #include "app/store/LockTypes.h"
 #include "app/ui/LockFrame.h"
 #include "app/ui/LockRunner.h"
@@ -281,7 +282,7 @@ void TfrmMain::btnExitSystemClick() { close(); }
 
 void TfrmMain::mirefreshClick() { ConnectLock(); }
 
-void TfrmMain::FormClose() { ConfigFile->WriteLockType(LockType); }
+void TfrmMain::FormClose() { SaveCurrentLockSettings(); }
 
 void TfrmMain::FormPaint() { BringMessageWindowsToFront(); }
 

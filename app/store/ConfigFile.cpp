@@ -60,6 +60,10 @@ std::uint16_t TConfigFile::ReadLockType() const {
 
 void TConfigFile::WriteLockType(std::uint16_t code) { ini_.WriteInteger("Sys", "lock", code); }
 
+std::string TConfigFile::ReadCurrentLockName() const { return ini_.ReadString("Sys", "lockname", ""); }
+
+void TConfigFile::WriteCurrentLockName(const std::string& name) { ini_.WriteString("Sys", "lockname", name); }
+
 std::string TConfigFile::ReadLastRecord(std::uint8_t machineId) const {
   return ini_.ReadString("lockrc", std::to_string(machineId), "");
 }

@@ -58,12 +58,19 @@ class TConfigFile {
   LinkSettings ReadLinkSettings() const;
   void WriteLinkSettings(const LinkSettings& settings);
 
+  // [Sys] lockname: this PC's current lock (ORVO_LOCK.lockName); empty in
+  // the settings of a version without named locks.
+  std::string ReadCurrentLockName() const;
+  void WriteCurrentLockName(const std::string& name);
+
   // [Sys] lock: the lock type code (LockTypes.h).
   std::uint16_t ReadLockType() const;
   void WriteLockType(std::uint16_t code);
 
   // [lockrc] <machine id>: the record number the next download of that lock
-  // would start from, as text (empty when none was stored).
+  // would start from, as text (empty when none was stored). Read once, when
+  // a site of the version without named locks gets its locks: since then
+  // each lock remembers its own number in the database.
   std::string ReadLastRecord(std::uint8_t machineId) const;
   void WriteLastRecord(std::uint8_t machineId, std::int64_t nextRecordNo);
 

@@ -1,8 +1,8 @@
 #pragma once
 // The hold on the program folder's exchange files. The lock hands every
 // downloaded block over through xml/x5.xml and xml/x12.xml, and a download
-// keeps its working rows and its remembered number under the folder's own
-// name (the working table's station, [lockrc] in Orvo.ini): two lock
+// keeps its working rows under the folder's own name (the working table's
+// station) and moves its lock's remembered number: two lock
 // operations from one folder, in two processes (the window program and a
 // nightly orvo-cli) or on two ports, would read each other's blocks and
 // remember each other's numbers. So one lock operation per folder at a

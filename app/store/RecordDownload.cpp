@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "app/store/LockGate.h"
+#include "app/store/Locks.h"
 #include "app/store/Settings.h"
 #include "app/store/UniRecord.h"
-#include "common/IniFile.h"
 
 namespace orvo {
 namespace {
@@ -46,18 +46,15 @@ DeviceStatus Outcome(DeviceStatus status, const TRecordDownloadResult& d) {
 // of an older range (from 1 to 5, say) must not make the next download read
 // every record after it again. Only a clear of the lock starts its numbers
 // again.
-std::int32_t Remember(std::uint8_t machineId, std::int32_t next) {
-  std::int64_t remembered = 0;
-  if (ParseDecimal(ConfigFile->ReadLastRecord(machineId), remembered) && remembered > next)
-    return static_cast<std::int32_t>(std::min<std::int64_t>(remembered, std::numeric_limits<std::int32_t>::max()));
-  ConfigFile->WriteLastRecord(machineId, next);
-  return next;
+std::int32_t Remember(std::int32_t lockId, std::int32_t next) {
+  const std::int64_t remembered = TLocks().RememberNext(lockId, next);
+  return static_cast<std::int32_t>(std::min<std::int64_t>(remembered, std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace
 
-TRecordDownloadResult DownloadRecords(std::int32_t first, std::int32_t upper,
-                                      const TBlockProgressProc& onProgress) {
+TRecordDownloadResult DownloadRecords(std::int32_t first, std::int32_t upper, const TBlockProgressProc& onProgress,
+                                      TWorkingRows rows) {
   TRecordDownloadResult d;
   d.next = first;
   // The link and the program folder are held before anything changes: a
@@ -68,7 +65,7 @@ TRecordDownloadResult DownloadRecords(std::int32_t first, std::int32_t upper,
     d.status = kStatusConnectionFailed;
     return d;
   }
-  TRecord().DeleteAllRecords();
+  if (rows == TWorkingRows::Replace) TRecord().DeleteAllRecords();
 
   DeviceStatus status = kStatusSuccess;
   try {
@@ -91,9 +88,27 @@ TRecordDownloadResult DownloadRecords(std::int32_t first, std::int32_t upper,
     d.backedUp = BackupAllRecords();
     d.invalidTimes = CountInvalidTimes();
   }
-  d.next = Remember(link.Link().machineId, d.next);
+  d.next = Remember(CurrentLockId, d.next);
   d.status = Outcome(status, d);
   return d;
+}
+
+std::vector<TLockDownload> DownloadEveryLock(std::int32_t first, std::int32_t upper, const TLockStartProc& onLock,
+                                             const TBlockProgressProc& onProgress) {
+  const std::vector<TSiteLock> locks = TLocks().List();
+  std::vector<TLockDownload> results;
+  // The working rows are emptied by the first lock that answers: a run in
+  // which no lock answers leaves the last download's rows listed.
+  bool emptied = false;
+  for (std::size_t k = 0; k < locks.size(); ++k) {
+    if (onLock) onLock(locks[k], static_cast<int>(k), static_cast<int>(locks.size()));
+    TUseLock use(locks[k]);
+    TLockDownload done{locks[k], DownloadRecords(first, upper, onProgress,
+                                                 emptied ? TWorkingRows::Add : TWorkingRows::Replace)};
+    emptied = emptied || done.result.status != kStatusConnectionFailed;
+    results.push_back(std::move(done));
+  }
+  return results;
 }
 
 }  // namespace orvo

@@ -4,15 +4,18 @@
 // over that link, until the lock answers a status
 // other than 0, the upper record number is met, or a block brings no new
 // record. What was read is then copied into the backup table, and only once
-// that committed is the next record number remembered in Orvo.ini
-// ([lockrc]) and the outcome given: a download that said "success" has its
+// that committed is the next record number remembered with the lock
+// (ORVO_LOCK.nextRecord) and the outcome given: a download that said "success" has its
 // backup, and one whose backup failed is read again next time.
 // A window starts it and shows its progress and outcome.
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "app/store/BlockProgress.h"
 #include "app/store/DeviceStatus.h"
+#include "app/store/Locks.h"
 
 namespace orvo {
 
@@ -36,13 +39,38 @@ struct TRecordDownloadResult {
   std::int32_t next = 0;
 };
 
-// Downloads the records first to upper of the lock at MachineId. Errors end
+// How a download starts with this PC's working rows: emptied (a download of
+// one lock), or kept (the later locks of a download of every lock add
+// theirs to the earlier ones').
+enum class TWorkingRows { Replace, Add };
+
+// Downloads the records first to upper of the current lock (the link
+// settings and CurrentLockId, Locks.h); the records carry its id and the
+// next number is the lock's own. Errors end
 // the download and are raised, with nothing remembered: a record the
 // database does not store (TRecordNotStored, with the database's reason), a
 // block that cannot be read (an exchange file that did not come, a value
 // that is not valid), emptying the working table, the backup (TBackupFailed)
 // and writing Orvo.ini. The records stored before the error stay.
 TRecordDownloadResult DownloadRecords(std::int32_t first, std::int32_t upper,
-                                      const TBlockProgressProc& onProgress = {});
+                                      const TBlockProgressProc& onProgress = {},
+                                      TWorkingRows rows = TWorkingRows::Replace);
+
+// One lock's part of a download of every lock.
+struct TLockDownload {
+  TSiteLock lock;
+  TRecordDownloadResult result;
+};
+// Told before each lock: the lock, its place in the list and the list's
+// length.
+using TLockStartProc = std::function<void(const TSiteLock& lock, int index, int count)>;
+
+// Downloads the records first to upper of every lock of the site, one after
+// another: a lock that does not answer or fails is reported in its result
+// and the next one read. The working rows then hold every lock's records.
+// Errors of the database end the whole download, as for one lock.
+std::vector<TLockDownload> DownloadEveryLock(std::int32_t first, std::int32_t upper,
+                                             const TLockStartProc& onLock = {},
+                                             const TBlockProgressProc& onProgress = {});
 
 }  // namespace orvo

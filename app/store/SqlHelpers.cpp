@@ -14,7 +14,7 @@ std::string NameContains(std::string_view column, const QString& part) {
 }
 
 std::string BackupRecordStatement(const std::string& values, const std::string& sameAs) {
-  std::string sql = "insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType) select " + values;
+  std::string sql = "insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType,lockId) select " + values;
   if (Data().OnServer()) return sql + " on conflict do nothing";
   return sql + " where not exists (select 1 from ORVO_BACKUPRECORD where " + sameAs + ")";
 }
@@ -27,13 +27,13 @@ std::string BackupRecordStatement(const std::string& values, const std::string& 
 // is kept.
 std::string BackupAllStatement(const std::string& station) {
   if (!Data().OnServer()) return {};
-  return "insert into ORVO_BACKUPRECORD(rowid,recordNo,userId,opTime,openType) "
-         "select n,recordNo,userId,opTime,openType from ("
-         "select nextval(pg_get_serial_sequence('ORVO_BACKUPRECORD','rowid')) as n,recordNo,userId,opTime,openType "
-         "from (select recordNo,userId,opTime,openType from ORVO_RECORD where station=" +
+  return "insert into ORVO_BACKUPRECORD(rowid,recordNo,userId,opTime,openType,lockId) "
+         "select n,recordNo,userId,opTime,openType,lockId from ("
+         "select nextval(pg_get_serial_sequence('ORVO_BACKUPRECORD','rowid')) as n,recordNo,userId,opTime,openType,"
+         "lockId from (select recordNo,userId,opTime,openType,lockId from ORVO_RECORD where station=" +
          QuoteText(station) +
          " order by rowid) as stored) as numbered "
-         "order by userId,opTime,openType," +
+         "order by lockId,userId,opTime,openType," +
          kBackupKeyRecordNo + ",n on conflict do nothing";
 }
 

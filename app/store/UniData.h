@@ -79,13 +79,13 @@ std::string SQLDateTime(const QDateTime& value);
 // both engines as the file's like does.
 std::string NameContains(std::string_view column, const QString& part);
 
-// A record into the backup unless the backup holds one with the same user,
-// time and open type. values: the four values (recordNo, userId, opTime,
-// openType) as a statement writes them; sameAs: the condition that finds an
-// equal backup row. On a server the backup's unique key decides (the same
-// test: user, time, open type, and the record number between records with
-// an invalid time), so that two PCs adding the same record at the same
-// moment store it once.
+// A record into the backup unless the backup holds one with the same lock,
+// user, time and open type. values: the five values (recordNo, userId,
+// opTime, openType, lockId) as a statement writes them; sameAs: the
+// condition that finds an equal backup row. On a server the backup's unique
+// key decides (the same test: lock, user, time, open type, and the record
+// number between records with an invalid time), so that two PCs adding the
+// same record at the same moment store it once.
 std::string BackupRecordStatement(const std::string& values, const std::string& sameAs);
 // One statement that copies every record of this PC's working table into
 // the backup that it does not hold yet, a record that repeats in the

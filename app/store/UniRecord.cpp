@@ -12,6 +12,7 @@
 #include "app/store/DateTimeBridge.h"
 #include "app/store/Language.h"
 #include "app/store/LockGate.h"
+#include "app/store/Locks.h"
 #include "app/store/Settings.h"
 #include "app/store/UniData.h"
 #include "common/ExchangeFile.h"
@@ -54,16 +55,20 @@ TRecord RecordFromValues(const std::string* v, std::size_t k) {
   r.userId = static_cast<std::uint16_t>(*userId);
   r.opTime = WallClock(*time);
   r.openType = static_cast<std::uint8_t>(*openType);
+  r.lockId = CurrentLockId;  // the lock the link reaches
   return r;
 }
 
+// The record's values as a statement writes them, in the order of
+// kRecordColumns.
 std::string Values(const TRecord& r) {
   return std::to_string(r.recordNo) + "," + std::to_string(r.userId) + "," + SQLDateTime(r.opTime) +
-         "," + std::to_string(r.openType);
+         "," + std::to_string(r.openType) + "," + std::to_string(r.lockId);
 }
 
 // Records into this PC's working rows.
-constexpr const char* kInsertHead = "insert into ORVO_RECORD(recordNo,userId,opTime,openType,station) values";
+constexpr const char* kInsertHead =
+    "insert into ORVO_RECORD(recordNo,userId,opTime,openType,lockId,station) values";
 std::string RowValues(const TRecord& r) { return Values(r) + "," + QuoteText(Data().Station()); }
 std::string InsertStatement(const TRecord& r) { return kInsertHead + ("(" + RowValues(r) + ")"); }
 
@@ -103,6 +108,7 @@ TRecord RecordFromRow(const db::Query& q) {
   r.recordNo = static_cast<std::int32_t>(q.Field("recordNo").AsInteger());
   r.userId = static_cast<std::uint16_t>(q.Field("userId").AsInteger());
   r.openType = static_cast<std::uint8_t>(q.Field("openType").AsInteger());
+  r.lockId = static_cast<std::int32_t>(q.Field("lockId").AsInteger());
   const std::string time = q.Field("opTime").AsText();
   const auto t = ParseDateTime(time);
   if (!t) {
@@ -199,10 +205,12 @@ bool TRecord::InsertRecord() { return Data().ExecuteSQL(InsertStatement(*this));
 bool TRecord::HasInvalidTime() const { return IsInvalidLockTime(opTime); }
 
 // The duplicate test and the insert are one statement, served by the index
-// on (userId, opTime, openType). Records without a valid time all share
-// one time, so only their numbers in the lock tell them apart.
+// on (userId, opTime, openType). The same event at two doors is two
+// records. Records without a valid time all share one time, so only their
+// numbers in the lock tell them apart.
 bool TRecord::BackupRecord() {
-  std::string same = "ORVO_BACKUPRECORD.userId=" + std::to_string(userId) +
+  std::string same = "ORVO_BACKUPRECORD.lockId=" + std::to_string(lockId) +
+                     " and ORVO_BACKUPRECORD.userId=" + std::to_string(userId) +
                      " and ORVO_BACKUPRECORD.opTime=" + SQLDateTime(opTime) +
                      " and ORVO_BACKUPRECORD.openType=" + std::to_string(openType);
   if (HasInvalidTime()) same += " and ORVO_BACKUPRECORD.recordNo=" + std::to_string(recordNo);
@@ -215,7 +223,7 @@ DeviceStatus TRecord::ClearLockRecords() {
   TLinkSession link;
   if (!link.Connected()) return kStatusConnectionFailed;
   const DeviceStatus status = link.DeleteRecord(0);
-  if (status == kStatusSuccess) ConfigFile->WriteLastRecord(link.Link().machineId, 0);
+  if (status == kStatusSuccess) TLocks().ResetNext(CurrentLockId);
   return status;
 }
 
@@ -291,7 +299,8 @@ DeviceStatus CheckUndownloadedRecords(bool& undownloaded) {
   undownloaded = true;
   TLinkSession link;
   if (!link.Connected()) return kStatusConnectionFailed;
-  const auto remembered = ParseExchangeInteger(ConfigFile->ReadLastRecord(link.Link().machineId));
+  const auto lock = TLocks().ById(CurrentLockId);
+  const std::optional<std::int64_t> remembered = lock ? lock->nextRecord : std::nullopt;
   // A number beyond the lock's record numbers would wrap to 0 in the frame.
   const std::int64_t first = std::clamp<std::int64_t>(remembered.value_or(0), 0, kLargestLockRecordNo);
 

@@ -46,6 +46,7 @@ class TRecord {
   std::int32_t recordNo = 0;
   std::uint16_t userId = 0;  // the lock's user number (ORVO_USERINFO.userName)
   std::uint8_t openType = 0;
+  std::int32_t lockId = 0;  // the lock it was read from (ORVO_LOCK.lockId)
   // The lock's own wall-clock time, without a time zone (Qt::UTC is used
   // only so that no daylight-saving gap can move it).
   QDateTime opTime = QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
@@ -131,8 +132,8 @@ class TRecord {
 };
 
 // Whether the lock holds records that were never downloaded: any numbered
-// from the remembered next number on ([lockrc] of the machine id; from 0
-// when none is remembered). One block read over a link of its own tells,
+// from the current lock's remembered next number on (from 0 when none is
+// remembered). One block read over a link of its own tells,
 // ended with the end frame as a download ends; nothing is stored. Returns 2
 // when the link did not open, else 0 with `undownloaded` set from the
 // lock's answer. When the lock answers with another status `undownloaded`

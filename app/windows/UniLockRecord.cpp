@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "app/store/LockGate.h"
+#include "app/store/Locks.h"
 #include "app/store/UniData.h"
 #include "app/store/UniRecord.h"
 #include "app/ui/LockFrame.h"
@@ -85,8 +86,9 @@ void TfrmLockRecord::FormShow() {
   db::Query& qryRecord = Data().qryRecord;
   if (qryRecord.IsOpen() && !qryRecord.SqlLines().empty())
     Data().OpenQuery(qryRecord.FirstLine(), qryRecord);
+  const auto lock = TLocks().Current();
   SetPanel(1, TranslateText("Last record") + ": " +
-                  QString::fromStdString(ConfigFile->ReadLastRecord(MachineId)));
+                  (lock && lock->nextRecord ? QString::number(*lock->nextRecord) : QString()));
   dsRecordDataChange();
 }
 

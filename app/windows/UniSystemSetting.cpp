@@ -8,6 +8,7 @@
 #include "app/store/DateTimeBridge.h"
 #include "app/store/LockClock.h"
 #include "app/store/LockGate.h"
+#include "app/store/Locks.h"
 #include "app/store/Settings.h"
 #include "app/ui/LockFrame.h"
 #include "app/ui/Translation.h"
@@ -59,7 +60,7 @@ void TfrmSystemSetting::btnSetPortClick() {
   MachineId = machineId;
   // The settings are stored whether or not the lock answers; the main
   // window then shows what was stored.
-  TLockFrame frame(TLinkReport::Told, [] { ConfigFile->WriteLinkSettings(CurrentLink()); });
+  TLockFrame frame(TLinkReport::Told, [] { SaveCurrentLockSettings(); });
   if (TestLink(CurrentLink()))
     ShowConnectedSuccess();
   else
@@ -101,7 +102,7 @@ void TfrmSystemSetting::btnSetSystemTimeClick() {
 
 void TfrmSystemSetting::cbbVersionChange() {
   LockType = static_cast<std::uint16_t>(ui->cbbVersion->currentText().toInt());
-  ConfigFile->WriteLockType(LockType);
+  SaveCurrentLockSettings();
   if (OnLockType) OnLockType(LockType);
 }
 

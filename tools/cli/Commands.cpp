@@ -11,6 +11,7 @@
 #include "app/store/FolderHold.h"
 #include "app/store/LockClock.h"
 #include "app/store/LockGate.h"
+#include "app/store/Locks.h"
 #include "app/store/LockTypes.h"
 #include "app/store/RecordDownload.h"
 #include "app/store/Settings.h"
@@ -188,9 +189,8 @@ int RunDownload(const CliOptions& o, Report& report) {
       first = *o.from;
     } else {
       // New since the last download: from the remembered number.
-      const std::string remembered = ConfigFile->ReadLastRecord(link.machineId);
-      std::int64_t n = 0;
-      if (!ParseDecimal(remembered, n)) n = 0;
+      const auto lock = TLocks().Current();
+      const std::int64_t n = lock && lock->nextRecord ? *lock->nextRecord : 0;
       first = static_cast<std::int32_t>(std::clamp<std::int64_t>(n, 0, kLastRecordNo));
     }
     upper = o.to ? *o.to : kLastRecordNo;
