@@ -143,7 +143,7 @@ void TfrmMain::FormShow() {
   // the application's display name: X11 would append that to the title of
   // every window, and the narrow notices would lose their own title.
   ConnectLock();
-  LockType = ConfigFile->ReadLockType();
+  LockType = CurrentLockType();
   if (LockType == 0) SetDeviceButtonsEnabled(false);
   panels_[1]->setText(QString::number(LockType));
   ApplyLockType(LockType);

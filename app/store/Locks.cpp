@@ -198,13 +198,25 @@ void SaveCurrentLockSettings() {
   if (CurrentLockId != 0) TLocks().SaveLink(CurrentLockId, CurrentLink(), LockType);
 }
 
-// Orvo.ini is written only where it differs: a PC whose settings file may
-// not be written still starts with the lock it names.
+// Orvo.ini is written only where it differs.
 void ChooseCurrentLock(const TSiteLock& lock) {
   if (ConfigFile->ReadCurrentLockName() != lock.lockName) ConfigFile->WriteCurrentLockName(lock.lockName);
   if (ConfigFile->ReadLinkSettings() != lock.link) ConfigFile->WriteLinkSettings(lock.link);
   if (ConfigFile->ReadLockType() != lock.lockType) ConfigFile->WriteLockType(lock.lockType);
   UseSettings(lock.link, lock.lockId, lock.lockName);
+}
+
+void ReloadLinkSettings() {
+  const auto lock = CurrentLockId != 0 ? TLocks().Current() : std::nullopt;
+  const LinkSettings link = lock ? lock->link : ConfigFile->ReadLinkSettings();
+  PortNo = link.port;
+  BaudRate = link.baudRate;
+  MachineId = link.machineId;
+}
+
+std::uint16_t CurrentLockType() {
+  const auto lock = CurrentLockId != 0 ? TLocks().Current() : std::nullopt;
+  return lock ? lock->lockType : ConfigFile->ReadLockType();
 }
 
 void OpenSiteLocks(const std::string& word) {
@@ -227,7 +239,8 @@ void OpenSiteLocks(const std::string& word) {
     }
     transaction.Commit();
   }
-  ChooseCurrentLock(current);
+  // Orvo.ini is not written: its [Sys] and lockname find this lock again.
+  UseSettings(current.link, current.lockId, current.lockName);
 }
 
 TUseLock::TUseLock(const TSiteLock& lock) : link_(CurrentLink()), lockId_(CurrentLockId), lockName_(currentLockName) {

@@ -59,9 +59,12 @@ class TLocks {
   void ResetNext(std::int32_t lockId);
 };
 
-// The current lock of this PC, and its id as records carry it.
+// The current lock of this PC, and its id as records carry it (0 while the
+// database is not open).
 extern std::int32_t CurrentLockId;
 std::string CurrentLockName();
+// The current lock's lock type code.
+std::uint16_t CurrentLockType();
 
 // The program's link settings and lock type become the current lock's, in
 // the database and in Orvo.ini.
@@ -75,7 +78,7 @@ void ChooseCurrentLock(const TSiteLock& lock);
 // from Orvo.ini ([Sys] and [lockrc], see the README), every record and
 // backup row without a lock becomes the first lock's, and the current lock
 // is the one Orvo.ini names (a PC of the previous version finds its lock by
-// port and machine id, or adds it). languageLock: "Lock" in the current
+// port and machine id, or adds it). Orvo.ini is not written. languageLock: "Lock" in the current
 // language, for the names of locks made so.
 void OpenSiteLocks(const std::string& languageLock);
 

@@ -11,13 +11,6 @@ std::uint16_t LockType = kDefaultLockType;
 bool ShiftUserNumbers = false;
 std::unique_ptr<TConfigFile> ConfigFile;
 
-void ReloadLinkSettings() {
-  const LinkSettings s = ConfigFile->ReadLinkSettings();
-  PortNo = s.port;
-  BaudRate = s.baudRate;
-  MachineId = s.machineId;
-}
-
 LinkSettings CurrentLink() { return {PortNo, BaudRate, MachineId}; }
 
 void ApplyLockTypeFlag(std::uint16_t code) {

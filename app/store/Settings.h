@@ -18,7 +18,8 @@ extern bool ShiftUserNumbers;
 // The open Orvo.ini; set by the data module's start, freed with it.
 extern std::unique_ptr<TConfigFile> ConfigFile;
 
-// PortNo, BaudRate and MachineId := the values in Orvo.ini.
+// PortNo, BaudRate and MachineId := the current lock's, as the database
+// holds them (Locks.h); Orvo.ini's [Sys] before the database is open.
 void ReloadLinkSettings();
 
 // PortNo, BaudRate and MachineId as one value.

@@ -213,6 +213,17 @@ constexpr ServerColumn kServerColumns[] = {
     {"orvo_backuprecord", "rowid integer identity primary key"},
 };
 
+// The lock list's key: the file's engine numbers a lock's row of its own,
+// the server from its identity.
+struct ColumnDifference {
+  const char* table;
+  const char* file;
+  const char* server;
+};
+constexpr ColumnDifference kColumnDifferences[] = {
+    {"orvo_lock", "lockid integer primary key", "lockid integer identity primary key"},
+};
+
 // The indexes that differ on purpose: the server's unique keys, which keep
 // two PCs from storing one user or one backup record twice, and the working
 // records' index that also gives the server their stored order.
@@ -225,7 +236,7 @@ constexpr IndexDifference kIndexDifferences[] = {
     {"orvo_userinfo_username", "(username)", "unique (username)"},
     {"orvo_record_station", "(station)", "(station, rowid)"},
     {"orvo_backuprecord_record", "(userid, optime, opentype)",
-     "unique (userid, optime, opentype, (CASE WHEN optime = '2000-01-01 00:00:00'::timestamp without time zone "
+     "unique (lockid, userid, optime, opentype, (CASE WHEN optime = '2000-01-01 00:00:00'::timestamp without time zone "
      "THEN recordno ELSE '-1'::integer END))"},
 };
 
@@ -247,6 +258,15 @@ TEST(BothEnginesSchemaTest, AFreshFileAndAFreshServerAgreeButForTheMarkedDiffere
     const auto found = std::find(columns.begin(), columns.end(), own.column);
     ASSERT_NE(found, columns.end()) << "the server's " << own.column << " is not among: " << Joined(columns);
     columns.erase(found);
+  }
+  for (const auto& d : kColumnDifferences) {
+    SCOPED_TRACE(d.table);
+    for (auto [columns, column] : {std::pair{&file.tables[d.table].columns, d.file},
+                                   std::pair{&server.tables[d.table].columns, d.server}}) {
+      const auto found = std::find(columns->begin(), columns->end(), column);
+      ASSERT_NE(found, columns->end()) << column << " is not among: " << Joined(*columns);
+      columns->erase(found);
+    }
   }
   for (const auto& [name, table] : file.tables) {
     SCOPED_TRACE(name);

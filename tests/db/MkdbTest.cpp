@@ -89,7 +89,7 @@ TEST(MkdbTest, MakesTheInstalledDatabaseThatSqlcipherReads) {
                              "select type_CHS from ORVO_LIMITED where limitedid=1;\n"
                              "select count(*) from sqlite_master where type='table';");
   EXPECT_EQ(read.exitCode, 0) << read.output;
-  EXPECT_EQ(read.output, "15\nFingerprint and password\n管理员\n9\n");
+  EXPECT_EQ(read.output, "15\nFingerprint and password\n管理员\n10\n");
   // Without the key the file is unreadable noise.
   EXPECT_NE(Sqlcipher(dir, file, "", "select count(*) from ORVO_USERTYPE;").output.find("not a database"),
             std::string::npos);

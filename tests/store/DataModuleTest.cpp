@@ -1,6 +1,7 @@
 // The data module over real database files: start-up, its failure, the
 // statement helpers. The store shows nothing: the program's entry shows the
 // notice of a failed start (tests/main/StartupTest.cpp).
+#include "app/store/Locks.h"
 #include "app/store/UniData.h"
 
 #include <gtest/gtest.h>
@@ -276,10 +277,12 @@ TEST_F(DataModuleTest, AnOlderServerGetsTheBackupKeyThatKeepsRecordsWithoutATime
     SCOPED_TRACE(start);
     auto data = Start();
     ASSERT_NE(data, nullptr) << failure;
+    // Records of the site's first lock, which the older rows became.
+    const std::string lock = std::to_string(CurrentLockId);
     data->ADOConn().Execute(
-        "insert into ORVO_RECORD(recordNo,userId,opTime,openType,station) values"
-        " (" + std::to_string(3 + start) + ", 5, '2000-01-01 00:00:00', 1, ''),"
-        " (2, 5, '2011-03-05 14:07:09', 1, '')");
+        "insert into ORVO_RECORD(recordNo,userId,opTime,openType,station,lockId) values"
+        " (" + std::to_string(3 + start) + ", 5, '2000-01-01 00:00:00', 1, '', " + lock + "),"
+        " (2, 5, '2011-03-05 14:07:09', 1, '', " + lock + ")");
     EXPECT_EQ(BackupAllRecords(), 1);
     data->ADOConn().Execute("delete from ORVO_RECORD");
   }

@@ -7,6 +7,7 @@
 
 #include "app/store/LockGate.h"
 #include "tests/store/RecordTables.h"
+#include "tests/support/SiteLocks.h"
 
 namespace orvo {
 namespace {
@@ -35,7 +36,7 @@ TEST_P(RecordDownloadTest, BlocksComeOverOneLinkWithProgressAfterEach) {
                                                 "60 next 61 last backup"}));
   EXPECT_EQ(Lock().log, (Log{"open 1 19200 1", "read records 1 from 0", "read records 1 from 26",
                              "read records 1 from 51", "read records 1 from 61", "end 1", "close"}));
-  EXPECT_EQ(ConfigFile->ReadLastRecord(1), "61");
+  EXPECT_EQ(test::LockNext(), "61");
   EXPECT_EQ(Records("ORVO_RECORD").size(), 60u);
 }
 
@@ -71,12 +72,12 @@ TEST_P(RecordDownloadTest, TheListKeepsUpWithTheBlocksWithoutOpeningAgain) {
 // not even open the port.
 TEST_P(RecordDownloadTest, ADownloadWithoutALinkChangesNothing) {
   Insert(1, 2, "2024-03-04 08:00:00", 1);
-  ConfigFile->WriteLastRecord(1, 2);
+  test::SetLockNext(2);
   Lock().answers = false;
   const TRecordDownloadResult r = DownloadRecords(5, 100);
   EXPECT_EQ(r.status, kStatusConnectionFailed);
   EXPECT_EQ(Records("ORVO_RECORD").size(), 1u);
-  EXPECT_EQ(ConfigFile->ReadLastRecord(1), "2");
+  EXPECT_EQ(test::LockNext(), "2");
   EXPECT_EQ(Lock().log, (Log{"open 1 19200 1", "close"}));
 
   Lock().answers = true;
@@ -84,7 +85,7 @@ TEST_P(RecordDownloadTest, ADownloadWithoutALinkChangesNothing) {
   const test::OtherProcessHold other;
   EXPECT_THROW(DownloadRecords(0, 500000), TLockInUse);
   EXPECT_EQ(Records("ORVO_RECORD").size(), 1u);
-  EXPECT_EQ(ConfigFile->ReadLastRecord(1), "2");
+  EXPECT_EQ(test::LockNext(), "2");
   EXPECT_EQ(Lock().log, (Log{"open 1 19200 1", "close"})) << "refused before the port";
 }
 
@@ -98,7 +99,7 @@ TEST_P(RecordDownloadTest, ARefusedRecordFailsTheDownloadAndIsNotRemembered) {
     EXPECT_NE(std::string(e.what()).find("record 30"), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("disk says no"), std::string::npos) << e.what();
   }
-  EXPECT_EQ(ConfigFile->ReadLastRecord(1), "");
+  EXPECT_EQ(test::LockNext(), "");
   EXPECT_EQ(Lock().log.back(), "close");
   EXPECT_EQ(Lock().log[Lock().log.size() - 2], "end 1");
 }
@@ -109,7 +110,7 @@ TEST_P(RecordDownloadTest, AnExchangeFileErrorEndsTheDownloadWithTheLinkClosed) 
   EXPECT_FALSE(LockGate().Busy());
   EXPECT_EQ(Lock().log.back(), "close");
   EXPECT_EQ(Records("ORVO_RECORD").size(), 25u);  // the records before the failure stay
-  EXPECT_EQ(ConfigFile->ReadLastRecord(1), "");
+  EXPECT_EQ(test::LockNext(), "");
 }
 
 TEST_P(RecordDownloadTest, TheBackupIsMadeBeforeTheOutcomeAndOnlyThenTheNumberRemembered) {
@@ -124,13 +125,13 @@ TEST_P(RecordDownloadTest, TheBackupIsMadeBeforeTheOutcomeAndOnlyThenTheNumberRe
   EXPECT_EQ(backupRowsSeen, std::vector<std::size_t>{0});  // told before it begins
   EXPECT_EQ(r.backedUp, 30);
   EXPECT_EQ(Records("ORVO_BACKUPRECORD").size(), 30u);
-  EXPECT_EQ(ConfigFile->ReadLastRecord(1), "31");
+  EXPECT_EQ(test::LockNext(), "31");
 }
 
 TEST_P(RecordDownloadTest, ABackupThatFailsIsNoSuccessAndTheRecordsAreReadAgain) {
   // The database refuses the backup's 12th insert (a full disk would too).
   Refuse("refuse_backup", "insert", "ORVO_BACKUPRECORD", "new.recordNo = 12", "disk full");
-  ConfigFile->WriteLastRecord(1, 1);
+  test::SetLockNext(1);
   ScriptRecordBlocks({{0, NumberedRecords(1, 25)}, {kStatusNoRecord}});
   try {
     DownloadRecords(1, 500000);
@@ -139,7 +140,7 @@ TEST_P(RecordDownloadTest, ABackupThatFailsIsNoSuccessAndTheRecordsAreReadAgain)
     EXPECT_NE(std::string(e.what()).find("disk full"), std::string::npos) << e.what();
   }
   EXPECT_TRUE(Records("ORVO_BACKUPRECORD").empty());  // all or nothing
-  EXPECT_EQ(ConfigFile->ReadLastRecord(1), "1");      // the next download reads them again
+  EXPECT_EQ(test::LockNext(), "1");      // the next download reads them again
   EXPECT_FALSE(LockGate().Busy());
   EXPECT_FALSE(data->ADOConn().InTransaction());
 
@@ -147,7 +148,7 @@ TEST_P(RecordDownloadTest, ABackupThatFailsIsNoSuccessAndTheRecordsAreReadAgain)
   ScriptRecordBlocks({{0, NumberedRecords(1, 25)}, {kStatusNoRecord}});
   EXPECT_EQ(DownloadRecords(1, 500000).status, kStatusSuccess);
   EXPECT_EQ(Records("ORVO_BACKUPRECORD").size(), 25u);
-  EXPECT_EQ(ConfigFile->ReadLastRecord(1), "26");
+  EXPECT_EQ(test::LockNext(), "26");
 }
 
 TEST_P(RecordDownloadTest, TheRememberedNumberNeverGoesBack) {
@@ -157,19 +158,19 @@ TEST_P(RecordDownloadTest, TheRememberedNumberNeverGoesBack) {
   const TRecordDownloadResult r = DownloadRecords(100, 500000);
   EXPECT_EQ(r.status, kStatusSuccess);
   EXPECT_EQ(r.next, 100);
-  EXPECT_EQ(ConfigFile->ReadLastRecord(1), "100");
+  EXPECT_EQ(test::LockNext(), "100");
   EXPECT_EQ(Records("ORVO_BACKUPRECORD").size(), 25u);
 
   // An older range read again leaves the number where the lock's newest
   // download put it.
   ScriptRecordBlocks({{0, NumberedRecords(1, 5)}});
   EXPECT_EQ(DownloadRecords(1, 5).status, kStatusSuccess);
-  EXPECT_EQ(ConfigFile->ReadLastRecord(1), "100");
+  EXPECT_EQ(test::LockNext(), "100");
 
   // Only a clear of the lock starts its numbers again.
   Lock().deleteRecordAnswers = {kStatusSuccess};
   EXPECT_EQ(TRecord().ClearLockRecords(), kStatusSuccess);
-  EXPECT_EQ(ConfigFile->ReadLastRecord(1), "0");
+  EXPECT_EQ(test::LockNext(), "0");
 }
 
 // A lock whose clock held no date sends times that are no dates, which the
@@ -207,3 +208,4 @@ ORVO_ON_BOTH_ENGINES(RecordDownloadTest);
 
 }  // namespace
 }  // namespace orvo
+#include "tests/support/SiteLocks.h"

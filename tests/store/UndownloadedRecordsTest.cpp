@@ -7,6 +7,7 @@
 #include "app/store/Settings.h"
 #include "common/IniFile.h"
 #include "tests/store/RecordTables.h"
+#include "tests/support/SiteLocks.h"
 
 namespace orvo {
 namespace {
@@ -20,26 +21,25 @@ class UndownloadedRecordsTest : public test::RecordStoreTest {};
 TEST_P(UndownloadedRecordsTest, OneBlockFromTheRememberedNumberTells) {
   struct Case {
     const char* name;
-    const char* remembered;  // [lockrc] 1, or nullptr for none
+    std::optional<std::int64_t> remembered;  // the lock's next number, if any
     ScriptedBlock answer;
     std::int32_t askedFrom;
     DeviceStatus status;
     bool undownloaded;
   } cases[] = {
-      {"never downloaded, records in the lock", nullptr, {0, NumberedRecords(1, 25)}, 0, 0, true},
-      {"never downloaded, an empty lock", nullptr, {kStatusNoRecord}, 0, 0, false},
-      {"records after the last download", "61", {0, NumberedRecords(61, 3)}, 61, 0, true},
-      {"everything downloaded", "61", {kStatusNoRecord}, 61, 0, false},
-      {"a block without records", "61", {0}, 61, 0, false},
-      {"a number the frame cannot carry", "5000000", {kStatusNoRecord}, 4194303, 0, false},
-      {"a number that is no number", "sixty", {0, NumberedRecords(1, 2)}, 0, 0, true},
+      {"never downloaded, records in the lock", std::nullopt, {0, NumberedRecords(1, 25)}, 0, 0, true},
+      {"never downloaded, an empty lock", std::nullopt, {kStatusNoRecord}, 0, 0, false},
+      {"records after the last download", 61, {0, NumberedRecords(61, 3)}, 61, 0, true},
+      {"everything downloaded", 61, {kStatusNoRecord}, 61, 0, false},
+      {"a block without records", 61, {0}, 61, 0, false},
+      {"a number the frame cannot carry", 5000000, {kStatusNoRecord}, 4194303, 0, false},
       // What the lock does not tell is taken to be at stake.
-      {"a lock falling silent", "61", {kStatusTimeout}, 61, kStatusTimeout, true},
-      {"a lock refusing", "61", {kStatusFail}, 61, kStatusFail, true},
+      {"a lock falling silent", 61, {kStatusTimeout}, 61, kStatusTimeout, true},
+      {"a lock refusing", 61, {kStatusFail}, 61, kStatusFail, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    IniFile(ConfigFile->Path()).WriteString("lockrc", "1", c.remembered ? c.remembered : "");
+    test::SetLockNext(c.remembered);
     Insert(900, 1, "2024-01-01 00:00:00", 1);  // the working table of an earlier download
     ScriptRecordBlocks({c.answer});
     Lock().log.clear();
@@ -67,3 +67,4 @@ ORVO_ON_BOTH_ENGINES(UndownloadedRecordsTest);
 
 }  // namespace
 }  // namespace orvo
+#include "tests/support/SiteLocks.h"

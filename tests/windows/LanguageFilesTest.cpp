@@ -33,6 +33,7 @@
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NoticeLog.h"
 #include "tests/support/ScriptedLock.h"
+#include "tests/support/SiteLocks.h"
 
 namespace orvo {
 namespace {
@@ -91,9 +92,9 @@ void LockRecordClearQuestions() {
   TfrmLockRecord w;
   w.show();
   auto* clear = w.findChild<QPushButton*>("btnClearRecord");
-  ConfigFile->WriteLastRecord(MachineId, 0);
+  test::SetLockNext(0);
   clear->click();
-  ConfigFile->WriteLastRecord(MachineId, 1000);
+  test::SetLockNext(1000);
   clear->click();
 }
 

@@ -15,6 +15,7 @@
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NoticeLog.h"
 #include "tests/support/ScriptedLock.h"
+#include "tests/support/SiteLocks.h"
 
 namespace orvo {
 namespace {
@@ -80,7 +81,7 @@ TEST(LockRecordBlocksTest, EveryDownloadEndsWithTheRightOutcome) {
     EXPECT_EQ(requests, c.requests);
     EXPECT_EQ(Count(*program.data, "ORVO_RECORD"), c.rows);
     EXPECT_EQ(Count(*program.data, "ORVO_BACKUPRECORD"), c.backup);
-    EXPECT_EQ(ConfigFile->ReadLastRecord(1), c.lastRecord);
+    EXPECT_EQ(test::LockNext(), c.lastRecord);
   }
 }
 
@@ -115,7 +116,7 @@ TEST(LockRecordBlocksTest, TheBackupIsMadeBeforeSuccessIsShown) {
 
 TEST(LockRecordBlocksTest, ABackupThatFailsShowsItsErrorAndIsNoSuccess) {
   ScriptedDownload d({{0, NumberedRecords(1, 25)}, {11}});
-  ConfigFile->WriteLastRecord(1, 0);
+  test::SetLockNext(0);
   ASSERT_TRUE(d.program.data->ExecuteSQL(
       "create trigger refuse_backup before insert on ORVO_BACKUPRECORD "
       "begin select raise(abort, 'database or disk is full'); end"));
@@ -125,7 +126,7 @@ TEST(LockRecordBlocksTest, ABackupThatFailsShowsItsErrorAndIsNoSuccess) {
   EXPECT_TRUE(notices.Messages()[0].contains("database or disk is full")) << notices.Messages()[0].toStdString();
   EXPECT_FALSE(notices.Messages()[0].contains("success"));
   EXPECT_EQ(Count(*d.program.data, "ORVO_BACKUPRECORD"), 0);
-  EXPECT_EQ(ConfigFile->ReadLastRecord(1), "0");  // read again next time
+  EXPECT_EQ(test::LockNext(), "0");  // read again next time
   EXPECT_EQ(Count(*d.program.data, "ORVO_RECORD"), 25);  // still listed
   EXPECT_EQ(d.w.PanelText(2), "complated");
 }

@@ -31,6 +31,7 @@
 #include "tests/support/LockedProgram.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NoticeLog.h"
+#include "tests/support/SiteLocks.h"
 
 namespace orvo {
 namespace {
@@ -75,7 +76,7 @@ class LockRecordWindowTest : public ::testing::Test {
     return q->At(0, 0).AsInteger();
   }
 
-  std::string LastRecord() const { return ConfigFile->ReadLastRecord(1); }
+  std::string LastRecord() const { return test::LockNext(); }
   bool Enabled(const char* name) const { return Find(name)->isEnabled(); }
 
   std::unique_ptr<test::LockedProgram> program;
@@ -307,7 +308,7 @@ TEST_F(LockRecordWindowTest, ClearLockWarnsOfRecordsNotYetDownloadedAndNoKeepsTh
   EXPECT_EQ(Count("ORVO_RECORD"), 60);
 
   // Records that came after the last download are at stake again.
-  program->folder.WriteFile("Orvo.ini", "[lockrc]\n1=31\n");
+  test::SetLockNext(31);
   test::NoticeLog notices;
   Find("btnClearRecord")->click();
   EXPECT_EQ(notices.Messages(), QStringList{kUndownloadedQuestion});
