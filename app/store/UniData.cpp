@@ -81,14 +81,14 @@ void AddLockList(db::Connection& connection) {
 // A server made before records without a valid time were kept apart, or
 // before records knew their lock, has a backup key under which those
 // records, or the same event at two doors, fold into one: the key gets the
-// lock and the record number for them.
+// lock and the record number for them. A server without the key gets it.
 void UpgradeBackupKey(db::Connection& connection) {
   if (connection.Dialect() != db::SqlDialect::PostgreSQL) return;  // the file's index decides nothing
   {
     db::Query index(connection);
     index.SetSql("select indexdef from pg_indexes where indexname='orvo_backuprecord_record'");
     index.Open();
-    if (index.RowCount() == 0 || index.At(0, 0).AsText().find("lockid") != std::string::npos) return;
+    if (index.RowCount() > 0 && index.At(0, 0).AsText().find("lockid") != std::string::npos) return;
   }
   db::Transaction transaction(connection);
   connection.ExecuteOne("drop index if exists ORVO_BACKUPRECORD_record");
