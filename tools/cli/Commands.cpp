@@ -72,8 +72,8 @@ int RunClock(const CliOptions& o, const std::string& lockName, Report& report) {
   std::string difference = "the same as the PC's";
   if (ahead > 0) difference = std::to_string(ahead) + " s ahead of the PC's";
   if (ahead < 0) difference = std::to_string(-ahead) + " s behind the PC's";
-  return report.Done(LockText(lockName) + ": " + (o.sync ? "set the lock's clock; it reads " : "lock clock ") + Text(lock) +
-                     ", PC clock " + Text(pc) + ": " + difference);
+  return report.Done(LockText(lockName) + ": " + (o.sync ? "set the lock's clock; it reads " : "lock clock ") +
+                     Text(lock) + ", PC clock " + Text(pc) + ": " + difference);
 }
 
 int RunUsers(const CliOptions& o, const TSiteLock& lock, Report& report) {
