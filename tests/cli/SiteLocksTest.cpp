@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "db/Database.h"
 #include "tests/cli/CliFixture.h"
 #include "tests/support/SiteLocks.h"
+#include "tests/support/TestServer.h"
 
 namespace orvo {
 namespace {
@@ -246,6 +248,59 @@ TEST_F(SiteLocksTest, TheLockListIsChangedAndRefusesWhatWouldBreakIt) {
   EXPECT_EQ(locks[0].toObject()["lock"].toString(), "Back door");
   EXPECT_TRUE(locks[0].toObject()["current"].toBool());
   EXPECT_TRUE(locks[0].toObject()["next"].isNull());
+}
+
+// A site of the version before named locks moved onto a server with
+// orvo-mkdb --copy-from: the copy has no lock and its records carry lock 0;
+// the first start on the server (here a run of orvo-cli) makes the site's
+// first lock from Orvo.ini, with the number [lockrc] remembered, and gives
+// it every copied record; a lock added later gets the next id.
+class CopiedSiteTest : public CliTest {};
+
+TEST_F(CopiedSiteTest, TheFirstStartOnTheServerGivesTheCopiedRecordsToTheFirstLock) {
+  ORVO_SKIP_WITHOUT_SERVER();
+  test::ServerDatabase server(false);
+  const std::filesystem::path file = folder / "Orvo_Data.mdb";
+  db::Connection::Open(file.string(), db::kInstalledKey)
+      ->Execute(
+          "drop table ORVO_LOCK;"
+          "drop table ORVO_BACKUPRECORD;"
+          "create table ORVO_BACKUPRECORD (recordNo INTEGER, userId INTEGER, opTime DATETIME, openType INTEGER);"
+          "insert into ORVO_BACKUPRECORD values (1, 5, '2011-03-05 14:07:09', 1), (2, 7, '2011-03-05 15:00:00', 3);");
+  folder.WriteFile("Orvo.ini", "[Sys]\nport=1\nbaud=19200\ndn=1\n[lockrc]\n1=41\n");
+
+  QProcess mkdb;
+  mkdb.start(QString::fromStdString((test::BuildProgramDir() / "orvo-mkdb").string()),
+             QStringList{"--copy-from", QString::fromStdString(file.string()), "--server",
+                         QString::fromStdString(server.Text())});
+  ASSERT_TRUE(mkdb.waitForFinished(60000));
+  ASSERT_EQ(mkdb.exitCode(), 0) << mkdb.readAllStandardError().toStdString();
+
+  folder.WriteFile("Orvo.ini", folder.ReadFile("Orvo.ini") + "[db]\nserver=" + server.Text() + "\n");
+  const CliRun first = Cli({"locks", "--json"});
+  ASSERT_EQ(first.code, 0) << first.err;
+  const QJsonArray locks = first.Json()["locks"].toArray();
+  ASSERT_EQ(locks.size(), 1) << first.out;
+  EXPECT_EQ(locks[0].toObject()["lock"].toString(), "Lock 1");
+  EXPECT_EQ(locks[0].toObject()["next"].toInt(), 41);
+
+  auto c = server.Connect();
+  const auto rows = [&c](const std::string& sql) {
+    db::Query q(*c);
+    q.SetSql(sql);
+    q.Open();
+    return q.At(0, 0).AsText();
+  };
+  EXPECT_EQ(rows("select string_agg(distinct lockId::text, ',') from ORVO_BACKUPRECORD"), "1");
+  ASSERT_EQ(Cli({"locks", "add", "Back door", "--port", "2"}).code, 0);
+  EXPECT_EQ(rows("select lockId from ORVO_LOCK where lockName='Back door'"), "2");
+
+  // The lock's next download starts at the number remembered before.
+  const CliRun download = Cli({"download", "--json"});
+  ASSERT_EQ(download.code, 0) << download.err;
+  EXPECT_EQ(download.Json()["from"].toInt(), 41);
+  EXPECT_EQ(download.Json()["stored"].toInt(), 20);
+  EXPECT_EQ(rows("select count(*) from ORVO_BACKUPRECORD where lockId=1"), "22");
 }
 
 }  // namespace
