@@ -14,6 +14,7 @@
 #include "app/store/UniRecord.h"
 #include "db/Database.h"
 #include "tests/cli/CliFixture.h"
+#include "tests/support/SiteLocks.h"
 
 namespace orvo {
 namespace {
@@ -56,7 +57,7 @@ TEST_F(CliTest, ANightlyDownloadStoresTheNewRecordsAndTheNextFindsNone) {
   EXPECT_EQ(j["backedUp"].toInt(), 60);
   EXPECT_EQ(j["next"].toInt(), 61);
   EXPECT_EQ(j["from"].toInt(), 0);
-  EXPECT_EQ(IniFile(folder / "Orvo.ini").ReadString("lockrc", "1", ""), "61");
+  EXPECT_EQ(test::FolderLockNext(folder / "Orvo_Data.mdb"), "61");
 
   // The log: a header, then per block one request and one reply, byte for
   // byte what the lock received and sent.
@@ -153,7 +154,7 @@ TEST_F(CliTest, ASilentLockIsNoLink) {
     EXPECT_NE(r.err.find("did not answer"), std::string::npos) << r.err;
     EXPECT_EQ(r.Json()["outcome"].toString(), "no link");
   }
-  EXPECT_EQ(IniFile(folder / "Orvo.ini").ReadString("lockrc", "1", ""), "");
+  EXPECT_EQ(test::FolderLockNext(folder / "Orvo_Data.mdb"), "");
 }
 
 // The serial port belongs to one program at a time: while a download holds
@@ -232,6 +233,20 @@ TEST_F(CliTest, BadArgumentsAreOneLineAndCodeTwo) {
       {"status", "--json=yes"},
       {"status", "--verbose"},
       {"status", "--folder", "/no/such/folder"},
+      {"status", "--lock", ""},
+      {"status", "--every-lock"},
+      {"download", "--every-lock", "--lock", "Lock 1"},
+      {"download", "--every-lock", "--port", "2"},
+      {"download", "--lock-type", "3407"},
+      {"locks", "--lock", "Lock 1"},
+      {"locks", "frobnicate"},
+      {"locks", "add"},
+      {"locks", "add", "Gate"},
+      {"locks", "add", "Gate", "--port", "2", "--lock-type", "65536"},
+      {"locks", "rename", "Lock 1"},
+      {"locks", "remove", "Lock 1", "Gate"},
+      {"locks", "--port", "2"},
+      {"locks", "remove", "Lock 1", "--baud", "9600"},
   };
   for (const QStringList& args : cases) {
     SCOPED_TRACE(args.join(' ').toStdString());
@@ -345,6 +360,9 @@ TEST_F(CliTest, AServersPasswordNeverShowsAndItsErrorIsOneLine) {
 // wait, the run says so plainly, and the JSON names the cause and the
 // engine's code, so a scheduled job can tell it from a full disk.
 TEST_F(CliTest, ADatabaseAnotherProgramHoldsIsSaidSo) {
+  // A site that has its lock list, as every site after its first start
+  // (which writes the list).
+  ASSERT_EQ(Cli({"locks"}).code, 0);
   auto holder = db::Connection::Open((folder / "Orvo_Data.mdb").string(), "qorvex517");
   holder->Execute("begin exclusive");
   const CliRun r = Cli({"download", "--json"});
@@ -354,7 +372,7 @@ TEST_F(CliTest, ADatabaseAnotherProgramHoldsIsSaidSo) {
   EXPECT_NE(r.err.find("database error: another program holds the database: "), std::string::npos) << r.err;
   EXPECT_EQ(r.Json()["cause"].toString(), "another program holds the database");
   EXPECT_EQ(r.Json()["code"].toString(), "5");
-  EXPECT_EQ(IniFile(folder / "Orvo.ini").ReadString("lockrc", "1", ""), "");
+  EXPECT_EQ(test::FolderLockNext(folder / "Orvo_Data.mdb"), "");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "db/Database.h"
 #include "tests/support/LockSimProcess.h"
 #include "tests/support/ProgramFolder.h"
+#include "tests/support/SiteLocks.h"
 #include "tests/support/TestDatabase.h"
 
 namespace orvo {
@@ -95,7 +96,7 @@ class CrashSafetyTest : public ::testing::Test {
     return q.At(0, 0).AsInteger();
   }
 
-  std::string LastRecord() const { return IniFile(folder / "Orvo.ini").ReadString("lockrc", "1", ""); }
+  std::string LastRecord() const { return test::FolderLockNext(database); }
 
   // Every record of the lock once in the backup, beside the rows kept from
   // before, and a sound file (checked by the engine's own command-line tool).
@@ -209,9 +210,10 @@ TEST_F(CrashSafetyTest, ADatabaseOnAReadOnlyDiskGivesAClearErrorAndLosesNothing)
   EXPECT_EQ(p->exitCode(), 7) << err;
   EXPECT_NE(err.find("Read-only file system"), std::string::npos) << err;
   EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
-  EXPECT_EQ(LastRecord(), "");
 
+  // The number lives in the database, read once it may be opened again.
   ASSERT_TRUE(disk.ReadOnly(false));
+  EXPECT_EQ(LastRecord(), "");
   EXPECT_EQ(RunToEnd(), 0);
   ExpectEveryRecordOnceAndASoundFile(0);
 }

@@ -11,6 +11,7 @@
 #include "common/IniFile.h"
 #include "db/Database.h"
 #include "tests/cli/CliFixture.h"
+#include "tests/support/SiteLocks.h"
 
 namespace orvo {
 namespace {
@@ -72,7 +73,7 @@ TEST_F(OneFolderTest, ASecondDownloadIsRefusedBeforeItChangesAnything) {
     const CliRun done = Finish(first);
     ASSERT_EQ(done.code, 0) << done.err;
     EXPECT_EQ(done.Json()["stored"].toInt(), 300);
-    EXPECT_EQ(IniFile(folder / "Orvo.ini").ReadString("lockrc", "1", ""), "301");
+    EXPECT_EQ(test::FolderLockNext(folder / "Orvo_Data.mdb"), "301");
   }
   // Every record reached the backup, none twice; the other lock was never
   // spoken to.

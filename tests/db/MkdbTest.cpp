@@ -258,11 +258,15 @@ class MkdbCopyTest : public ::testing::Test {
     file = test::MakeDatabase(dir / "site.mdb", kInstalledKey);
     auto c = Connection::Open(file.string(), kInstalledKey);
     // A file made before PCs shared a server: no station in the working
-    // table, and the period marks in ORVO_PERIOD, one set for the site.
+    // table, the period marks in ORVO_PERIOD, one set for the site, and no
+    // list of locks: its records do not say which lock they came from.
     c->Execute(
         "drop table ORVO_PERIODMARK;"
+        "drop table ORVO_LOCK;"
         "drop table ORVO_RECORD;"
         "create table ORVO_RECORD (recordNo INTEGER, userId INTEGER, opTime DATETIME, openType INTEGER);"
+        "drop table ORVO_BACKUPRECORD;"
+        "create table ORVO_BACKUPRECORD (recordNo INTEGER, userId INTEGER, opTime DATETIME, openType INTEGER);"
         "insert into ORVO_USERINFO values (1, 5, 'O''Neil', 'male', 4294967295, '', 1, 2, 1),"
         "  (2, 7, '张三', 'female', 0, 'fp', 0, 1, 0);"
         "insert into ORVO_RECORD values (1, 5, '2011-03-05 14:07:09', 1), (2, 7, '2011-03-05 15:00:00', 3);"
@@ -294,6 +298,12 @@ TEST_F(MkdbCopyTest, MovesEveryTableInOneGoAndChecksTheCounts) {
                                       "2 | 7 | 2011-03-05 15:00:00 | 3 | front desk"}));
   EXPECT_EQ(Rows(*server, "select rowid,recordNo from ORVO_BACKUPRECORD order by rowid"),
             (std::vector<std::string>{"1 | 1", "2 | 2", "4 | 3"}));
+  // No lock yet: the program's first start makes the site's first and gives
+  // it every record of lock 0.
+  EXPECT_EQ(Rows(*server, "select count(*) from ORVO_LOCK"), std::vector<std::string>{"0"});
+  EXPECT_EQ(Rows(*server,
+                 "select distinct lockId from ORVO_RECORD union select distinct lockId from ORVO_BACKUPRECORD"),
+            std::vector<std::string>{"0"});
   for (const char* table : {"ORVO_PERIOD", "ORVO_OPENTYPE", "ORVO_USERTYPE", "controlLanguage"})
     EXPECT_EQ(Rows(*server, std::string("select * from ") + table + " order by 1"),
               Rows(*c, std::string("select * from ") + table + " order by 1"))
@@ -324,6 +334,40 @@ TEST_F(MkdbCopyTest, ARowTheServerRefusesLeavesTheServerAsItWas) {
   const Outcome twice = Copy();
   EXPECT_EQ(twice.exitCode, 1);
   EXPECT_NE(twice.output.find("7 (2 rows)"), std::string::npos) << twice.output;
+}
+
+// A site with named locks: the locks keep their ids (the gap a removed lock
+// left included), so that every record and backup row keeps its lock, and
+// a lock added on the server gets the next id.
+TEST_F(MkdbCopyTest, TheLocksKeepTheirIdsAndTheRecordsTheirLock) {
+  auto c = Connection::Open(file.string(), kInstalledKey);
+  c->Execute(
+      "create table ORVO_LOCK (lockId INTEGER primary key, lockName TEXT not null, portNo INTEGER not null default 1,"
+      "  baudRate INTEGER not null default 19200, machineId INTEGER not null default 1,"
+      "  lockType INTEGER not null default 3418, nextRecord INTEGER);"
+      "insert into ORVO_LOCK values (2, 'Front door', 1, 19200, 1, 3418, 61),"
+      "  (5, 'Back door', 2, 9600, 7, 3407, null);"
+      "alter table ORVO_RECORD add column lockId INTEGER not null default 0;"
+      "alter table ORVO_BACKUPRECORD add column lockId INTEGER not null default 0;"
+      "update ORVO_RECORD set lockId = 2 where recordNo = 1;"
+      "update ORVO_RECORD set lockId = 5 where recordNo = 2;"
+      "update ORVO_BACKUPRECORD set lockId = case when recordNo = 2 then 5 else 2 end;"
+      // The same event at the other door is another record.
+      "insert into ORVO_BACKUPRECORD values (10, 5, '2011-03-05 14:07:09', 1, 5);");
+  const Outcome copied = Copy();
+  ASSERT_EQ(copied.exitCode, 0) << copied.output;
+  EXPECT_NE(copied.output.find("ORVO_LOCK: 2 rows"), std::string::npos) << copied.output;
+
+  auto server = db->Connect();
+  const std::string locks = "select lockId,lockName,portNo,baudRate,machineId,lockType,nextRecord from ORVO_LOCK "
+                            "order by lockId";
+  EXPECT_EQ(Rows(*server, locks), Rows(*c, locks));
+  EXPECT_EQ(Rows(*server, "select recordNo,lockId from ORVO_RECORD order by rowid"),
+            (std::vector<std::string>{"1 | 2", "2 | 5"}));
+  EXPECT_EQ(Rows(*server, "select recordNo,lockId from ORVO_BACKUPRECORD order by rowid"),
+            (std::vector<std::string>{"1 | 2", "2 | 5", "3 | 2", "10 | 5"}));
+  server->ExecuteOne("insert into ORVO_LOCK(lockName) values ('Gate')");
+  EXPECT_EQ(Rows(*server, "select lockId from ORVO_LOCK where lockName='Gate'"), std::vector<std::string>{"6"});
 }
 
 }  // namespace

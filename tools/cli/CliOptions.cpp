@@ -34,7 +34,8 @@ std::int32_t BaudRate(const std::string& text) {
 
 bool TakesValue(std::string_view option) {
   return option == "--folder" || option == "--port" || option == "--baud" || option == "--machine-id" ||
-         option == "--trace" || option == "--from" || option == "--to" || option == "--records";
+         option == "--trace" || option == "--from" || option == "--to" || option == "--records" ||
+         option == "--lock" || option == "--lock-type";
 }
 
 }  // namespace
@@ -45,6 +46,7 @@ namespace {
 // against each other.
 struct Words {
   std::optional<std::string> command;
+  std::vector<std::string> operands;  // the words after locks
   bool help = false;
   bool version = false;
   std::vector<std::string> commandOnly;  // options that belong to one command
@@ -81,6 +83,10 @@ bool CommandOption(const std::string& arg, const std::optional<std::string>& val
     o.sync = true;
   } else if (arg == "--records") {
     o.records = static_cast<std::uint16_t>(Number(arg, *value, 1, 1000));
+  } else if (arg == "--every-lock") {
+    o.everyLock = true;
+  } else if (arg == "--lock-type") {
+    o.lockType = static_cast<std::uint16_t>(Number(arg, *value, 0, 65535));
   } else {
     return false;
   }
@@ -96,6 +102,9 @@ bool CommonOption(const std::string& arg, const std::optional<std::string>& valu
   } else if (arg == "--folder") {
     if (value->empty()) throw BadArguments("--folder needs a folder");
     o.folder = *value;
+  } else if (arg == "--lock") {
+    if (value->empty()) throw BadArguments("--lock needs the name of a lock");
+    o.lock = *value;
   } else if (arg == "--port") {
     o.port = static_cast<std::uint8_t>(Number(arg, *value, 1, 255));
   } else if (arg == "--baud") {
@@ -118,21 +127,64 @@ Command CommandNamed(const std::string& name) {
   if (name == "users") return Command::Users;
   if (name == "clock") return Command::Clock;
   if (name == "status") return Command::Status;
-  throw BadArguments("unknown command \"" + name + "\" (download, users, clock or status)");
+  if (name == "locks") return Command::Locks;
+  throw BadArguments("unknown command \"" + name + "\" (download, users, clock, status or locks)");
+}
+
+// The words after locks: the action and the names it takes.
+void ReadLocksAction(const std::vector<std::string>& words, CliOptions& o) {
+  struct Action {
+    const char* word;
+    LocksAction action;
+    std::size_t names;
+    const char* usage;
+  };
+  static constexpr Action kActions[] = {
+      {"list", LocksAction::List, 0, "locks"},
+      {"add", LocksAction::Add, 1, "locks add NAME --port N"},
+      {"rename", LocksAction::Rename, 2, "locks rename OLD NEW"},
+      {"remove", LocksAction::Remove, 1, "locks remove NAME"},
+  };
+  if (words.empty()) return;  // the list
+  for (const Action& a : kActions) {
+    if (words.front() != a.word) continue;
+    if (words.size() != a.names + 1) throw BadArguments(std::string("usage: orvo-cli ") + a.usage);
+    o.locksAction = a.action;
+    o.lockNames.assign(words.begin() + 1, words.end());
+    return;
+  }
+  throw BadArguments("unknown locks action \"" + words.front() + "\" (add, rename or remove)");
+}
+
+// What --lock, --every-lock and the link settings allow beside them.
+void CheckLockChoice(const CliOptions& o) {
+  const bool linkGiven = o.port || o.baudRate || o.machineId;
+  if (o.command == Command::Locks) {
+    if (o.lock) throw BadArguments("--lock does not belong to the command locks; the lock is named after the action");
+    const bool adding = o.locksAction == LocksAction::Add;
+    if (!adding && (linkGiven || o.lockType))
+      throw BadArguments("--port, --baud, --machine-id and --lock-type go with locks add");
+    if (adding && !o.port) throw BadArguments("locks add needs --port N, the serial port the lock hangs on");
+  }
+  if (o.everyLock && o.lock) throw BadArguments("--every-lock and --lock exclude each other");
+  if (o.everyLock && linkGiven)
+    throw BadArguments("--every-lock reads each lock with its own settings: no --port, --baud or --machine-id");
 }
 
 // Each command's own options with their command only, and ranges that make
 // sense.
 void CheckTogether(const CliOptions& o, const Words& w) {
   for (const std::string& option : w.commandOnly) {
-    const bool fits = option == "--sync"      ? o.command == Command::Clock
-                      : option == "--records" ? o.command == Command::Users
-                                              : o.command == Command::Download;
+    const bool fits = option == "--sync"        ? o.command == Command::Clock
+                      : option == "--records"   ? o.command == Command::Users
+                      : option == "--lock-type" ? o.command == Command::Locks
+                                                : o.command == Command::Download;
     if (!fits) throw BadArguments(option + " does not belong to the command " + *w.command);
   }
   if (o.all && (o.from || o.to)) throw BadArguments("--all and --from/--to exclude each other");
   if (o.from && o.to && *o.to < *o.from)
     throw BadArguments("range error: --to " + std::to_string(*o.to) + " is below --from " + std::to_string(*o.from));
+  CheckLockChoice(o);
 }
 
 }  // namespace
@@ -147,6 +199,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       w.commandOnly.push_back(arg);
     } else if (arg.rfind("-", 0) == 0) {
       throw BadArguments("unknown option " + arg);
+    } else if (w.command && *w.command == "locks") {
+      w.operands.push_back(arg);
     } else if (w.command) {
       throw BadArguments("one command at a time: \"" + *w.command + "\" and \"" + arg + "\"");
     } else {
@@ -159,8 +213,9 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     o.command = Command::Version;
     return o;
   }
-  if (!w.command) throw BadArguments("no command given (download, users, clock or status)");
+  if (!w.command) throw BadArguments("no command given (download, users, clock, status or locks)");
   o.command = CommandNamed(*w.command);
+  if (o.command == Command::Locks) ReadLocksAction(w.operands, o);
   CheckTogether(o, w);
   return o;
 }
@@ -172,14 +227,18 @@ OrvoManage from the command line: the same program folder (Orvo.ini, the
 database, QXData.ini, HComm.ini) and the same store as the windows.
 
 Commands:
-  download [--all | --from N --to M]
+  download [--all | --from N --to M] [--every-lock]
         Download the lock's records into the database, add the new ones to
-        the backup and remember where the next download starts, as the Lock
-        Record window does. Without options: the records from the remembered
-        number on, that is those new since the last download. --all: every
-        record (0 to 500000, as "all records" in the window). --from and
-        --to: a range (0 to 4194303); a missing end is the remembered number
-        or the last record.
+        the backup and remember where the lock's next download starts, as
+        the Lock Record window does. Without options: the records from the
+        number the lock remembers on, that is those new since its last
+        download. --all: every record (0 to 500000, as "all records" in the
+        window). --from and --to: a range (0 to 4194303); a missing end is
+        the remembered number or the last record. --every-lock: every lock
+        of the site, one after another, each from its own remembered number
+        (or the range given), one line per lock; done when every lock
+        answered (nothing new is no failure), else the exit code of the
+        first lock that failed.
   users [--records N]
         Download the lock's users into the database as the User Manage
         window does: every user the lock lists is marked present, those the
@@ -190,13 +249,25 @@ Commands:
         clock to the PC's.
   status
         Test the link: port, baud rate, machine id, whether the lock answered.
+  locks
+        List the site's locks: name, port, baud rate, machine id, lock type
+        and the number the next download starts from; * marks this PC's
+        current lock.
+  locks add NAME --port N [--baud B] [--machine-id M] [--lock-type T]
+        Add a lock (defaults: 19200 baud, machine id 1, lock type 3418).
+  locks rename OLD NEW
+  locks remove NAME
+        Remove a lock from the list; its records stay. The last lock stays.
 
 Options:
   --folder DIR      the program folder (default: the folder of orvo-cli)
+  --lock NAME       the lock to work with (default: this PC's current lock,
+                    Orvo.ini [Sys] lockname)
   --port N          serial port number for this run, 1 to 255 (1 = COM1)
   --baud N          baud rate for this run: 9600, 19200 or 38400
   --machine-id N    the lock's machine id for this run, 1 to 255
-                    (--port, --baud and --machine-id never change Orvo.ini)
+                    (--port, --baud and --machine-id change neither the lock
+                    list nor Orvo.ini)
   --json            print the result as one JSON object, failures included
   --trace FILE      append the protocol log of this run to FILE
   --help            this text
@@ -206,7 +277,8 @@ Exit codes:
   0  done
   1  a file could not be read or written (a settings file, an exchange
      file, the protocol log)
-  2  bad arguments
+  2  bad arguments: also an unknown --lock, and a lock name that is empty
+     or taken, a lock that is not there or the last lock (locks)
   3  no record: the lock holds no record in the range (nothing new)
   4  no link: the port cannot be opened, or the lock does not answer or
      stopped answering
@@ -214,6 +286,7 @@ Exit codes:
      orvo-cli); try again later
   6  the lock refused the command
   7  database error
+  9  clock: the lock's clock holds no valid date and time
 
 Errors go to the standard error as one line.
 )";

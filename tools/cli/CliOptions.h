@@ -11,13 +11,20 @@
 
 namespace orvo::cli {
 
-enum class Command { Help, Version, Download, Users, Clock, Status };
+enum class Command { Help, Version, Download, Users, Clock, Status, Locks };
+
+// What the command locks does with the site's list of locks.
+enum class LocksAction { List, Add, Rename, Remove };
 
 struct CliOptions {
   Command command = Command::Help;
 
-  // For this run only; Orvo.ini keeps its own.
   std::optional<std::string> folder;
+  // The lock the command works with, by name; without it, this PC's
+  // current lock (Orvo.ini [Sys] lockname).
+  std::optional<std::string> lock;
+  // For this run only; the lock list and Orvo.ini keep their own. For
+  // locks add, the new lock's settings.
   std::optional<std::uint8_t> port;
   std::optional<std::int32_t> baudRate;
   std::optional<std::uint8_t> machineId;
@@ -27,6 +34,8 @@ struct CliOptions {
   // download: every record (as the window's "all records"), or a range
   // whose missing ends are the remembered number and the last record.
   bool all = false;
+  // download: every lock of the site, one after another.
+  bool everyLock = false;
   std::optional<std::int32_t> from;
   std::optional<std::int32_t> to;
 
@@ -36,6 +45,12 @@ struct CliOptions {
 
   // clock: set the lock's clock to the PC's first.
   bool sync = false;
+
+  // locks: the action and its names (add NAME, rename OLD NEW, remove
+  // NAME); --lock-type for add.
+  LocksAction locksAction = LocksAction::List;
+  std::vector<std::string> lockNames;
+  std::optional<std::uint16_t> lockType;
 };
 
 // A command line that cannot be run: what is wrong, in one line.

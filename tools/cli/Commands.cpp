@@ -1,8 +1,5 @@
 #include "tools/cli/Commands.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -13,154 +10,55 @@
 #include "app/store/LockGate.h"
 #include "app/store/Locks.h"
 #include "app/store/LockTypes.h"
-#include "app/store/RecordDownload.h"
 #include "app/store/Settings.h"
 #include "app/store/UniData.h"
 #include "app/store/UniRecord.h"
 #include "app/store/UserDownload.h"
-#include "common/IniFile.h"
 #include "common/ProgramDir.h"
 #include "db/Database.h"
-#include "hcomm/PortSettings.h"
+#include "tools/cli/Download.h"
 #include "tools/cli/ExitCodes.h"
-#include "tools/cli/Json.h"
+#include "tools/cli/LockList.h"
 #include "tools/cli/Outcome.h"
+#include "tools/cli/Report.h"
 
 namespace orvo::cli {
 namespace {
 
-// The largest record number the lock's frames carry: the end of an open range.
-constexpr std::int32_t kLastRecordNo = 4194303;
-
-// The device a port number opens, by the serial library's own rule.
-std::string PortDevice(std::uint8_t port) { return hcomm::LoadPortSettings(port).device; }
-
-std::string PortName(const LinkSettings& link) {
-  return "COM" + std::to_string(link.port) + " (" + PortDevice(link.port) + ")";
-}
-
-std::string LinkText(const LinkSettings& link) {
-  return PortName(link) + ", " + std::to_string(link.baudRate) + " baud, machine id " +
-         std::to_string(link.machineId);
-}
-
 std::string Text(const QDateTime& t) { return t.toString("yyyy-MM-dd HH:mm:ss").toStdString(); }
 
-// What one run reports: on success a line (or the JSON object) on standard
-// output; otherwise the JSON object still on standard output with --json,
-// and always one line on standard error.
-class Report {
- public:
-  Report(const char* command, const CliOptions& options, std::ostream& out, std::ostream& err)
-      : json_(options.json), trace_(options.traceFile.has_value()), out_(out), err_(err) {
-    object_.Add("command", command);
-  }
-
-  JsonObject& Json() { return object_; }
-
-  void AddLink(const LinkSettings& link) {
-    object_.Add("port", static_cast<int>(link.port))
-        .Add("device", PortDevice(link.port))
-        .Add("baud", static_cast<std::int64_t>(link.baudRate))
-        .Add("machineId", static_cast<int>(link.machineId));
-  }
-
-  int Done(const std::string& summary) {
-    // A log that lost lines fails the run the log was asked for.
-    if (trace_)
-      if (const auto lost = CloseProtocolLog()) return Failed(kExitOtherFailure, "log not written", *lost);
-    object_.Add("outcome", "success");
-    out_ << (json_ ? object_.Text() : summary) << "\n";
-    return kExitDone;
-  }
-
-  int Failed(int code, const std::string& outcome, const std::string& text) {
-    const std::string message = OneLine(text);
-    if (json_) {
-      object_.Add("outcome", outcome).Add("error", message);
-      out_ << object_.Text() << "\n";
-    }
-    err_ << "orvo-cli: " << message << "\n";
-    return code;
-  }
-
- private:
-  bool json_;
-  bool trace_;
-  std::ostream& out_;
-  std::ostream& err_;
-  JsonObject object_;
-};
-
-// A link that did not open: the port held by another program, a port that
-// does not open, or a lock that does not answer.
-int LinkFailed(Report& report, const LinkSettings& link) {
-  const int error = LockGate().LastPortError();
-  if (error == EBUSY) {
-    return report.Failed(kExitPortInUse, "port in use",
-                         PortName(link) + " is in use by another program (OrvoManage or another orvo-cli); "
-                                          "try again when it is done");
-  }
-  if (error != 0) {
-    std::string hint;
-    if (error == EACCES) hint = " (the user needs the group dialout)";
-    if (error == ENOENT) hint = " (HComm.ini [ports] maps port numbers to devices)";
-    return report.Failed(kExitNoLink, "no link",
-                         "no link: " + PortName(link) + " cannot be opened: " + std::strerror(error) + hint);
-  }
-  return report.Failed(kExitNoLink, "no link", "no link: the lock did not answer on " + LinkText(link));
-}
-
-// A lock's answer other than success to a command over an open link.
-int LockFailed(Report& report, DeviceStatus status, const std::string& what) {
-  if (status == kStatusTimeout)
-    return report.Failed(kExitNoLink, "timeout", "no link: the lock stopped answering " + what);
-  return report.Failed(kExitLockRefused, "refused",
-                       "the lock refused " + what + ": " + StatusText(status).toStdString() + " (status " +
-                           std::to_string(status) + ")");
-}
-
-// The records of a lock whose clock held no date are stored with the lock's
-// "invalid time"; the summary says how many.
-std::string InvalidTimesText(int invalidTimes) {
-  if (invalidTimes == 0) return {};
-  return "; " + std::to_string(invalidTimes) +
-         " of them have no valid time (the lock's clock held no date: check its battery and set it)";
-}
-
-// The link settings of Orvo.ini, with this run's overrides.
+// The link settings of the lock in use, with this run's overrides.
 LinkSettings LinkForThisRun(const CliOptions& o) {
-  ReloadLinkSettings();
   if (o.port) PortNo = *o.port;
   if (o.baudRate) BaudRate = *o.baudRate;
   if (o.machineId) MachineId = *o.machineId;
   return CurrentLink();
 }
 
-int RunStatus(const CliOptions& o, Report& report) {
+int RunStatus(const CliOptions& o, const std::string& lockName, Report& report) {
   const LinkSettings link = LinkForThisRun(o);
   report.AddLink(link);
   const bool answered = TestLink(link);
   report.Json().Add("answered", answered);
-  if (!answered) return LinkFailed(report, link);
-  return report.Done(LinkText(link) + ": the lock answered");
+  if (!answered) return report.Failed(LinkFailure(link));
+  return report.Done(LockText(lockName) + " on " + LinkText(link) + ": the lock answered");
 }
 
-int RunClock(const CliOptions& o, Report& report) {
+int RunClock(const CliOptions& o, const std::string& lockName, Report& report) {
   const LinkSettings link = LinkForThisRun(o);
   report.AddLink(link);
   if (o.sync) {
     const QDateTime now = QDateTime::currentDateTime();
     const DeviceStatus status = SetLockClock(WallClock(now.date(), now.time()));
-    if (status == kStatusConnectionFailed) return LinkFailed(report, link);
-    if (status != kStatusSuccess) return LockFailed(report, status, "to set its clock");
+    if (status == kStatusConnectionFailed) return report.Failed(LinkFailure(link));
+    if (status != kStatusSuccess) return report.Failed(LockFailure(status, "to set its clock"));
   }
   report.Json().Add("synced", o.sync);
   QDateTime lock;
   const DeviceStatus status = ReadLockClock(lock);
   const QDateTime now = QDateTime::currentDateTime();
-  if (status == kStatusConnectionFailed) return LinkFailed(report, link);
-  if (status != kStatusSuccess) return LockFailed(report, status, "to read its clock");
+  if (status == kStatusConnectionFailed) return report.Failed(LinkFailure(link));
+  if (status != kStatusSuccess) return report.Failed(LockFailure(status, "to read its clock"));
 
   const QDateTime pc = WallClock(now.date(), now.time());
   if (IsInvalidLockTime(lock)) {
@@ -174,68 +72,15 @@ int RunClock(const CliOptions& o, Report& report) {
   std::string difference = "the same as the PC's";
   if (ahead > 0) difference = std::to_string(ahead) + " s ahead of the PC's";
   if (ahead < 0) difference = std::to_string(-ahead) + " s behind the PC's";
-  return report.Done(std::string(o.sync ? "set the lock's clock; it reads " : "lock clock ") + Text(lock) +
-                     ", PC clock " + Text(pc) + ": " + difference);
+  return report.Done(LockText(lockName) + ": " + (o.sync ? "set the lock's clock; it reads " : "lock clock ") +
+                     Text(lock) + ", PC clock " + Text(pc) + ": " + difference);
 }
 
-int RunDownload(const CliOptions& o, Report& report) {
-  const LinkSettings link = LinkForThisRun(o);
-  report.AddLink(link);
-
-  std::int32_t first = 0;
-  std::int32_t upper = kAllRecordsUpper;
-  if (!o.all) {
-    if (o.from) {
-      first = *o.from;
-    } else {
-      // New since the last download: from the remembered number.
-      const auto lock = TLocks().Current();
-      const std::int64_t n = lock && lock->nextRecord ? *lock->nextRecord : 0;
-      first = static_cast<std::int32_t>(std::clamp<std::int64_t>(n, 0, kLastRecordNo));
-    }
-    upper = o.to ? *o.to : kLastRecordNo;
-    if (upper < first) {
-      return report.Failed(kExitBadArguments, "range error",
-                           "range error: --to " + std::to_string(upper) + " is below the remembered number " +
-                               std::to_string(first));
-    }
-  }
-  report.Json().Add("from", static_cast<std::int64_t>(first)).Add("to", static_cast<std::int64_t>(upper));
-
-  const TRecordDownloadResult r = DownloadRecords(first, upper);
-  report.Json()
-      .Add("status", static_cast<int>(r.status))
-      .Add("stored", r.stored)
-      .Add("backedUp", r.backedUp)
-      .Add("invalidTimes", r.invalidTimes)
-      .Add("next", static_cast<std::int64_t>(r.next));
-  switch (r.status) {
-    case kStatusSuccess:
-      return report.Done("downloaded " + std::to_string(r.stored) + " records from the lock on " +
-                         LinkText(link) + ", " + std::to_string(r.backedUp) +
-                         " new in the backup; the next download starts at " + std::to_string(r.next) +
-                         InvalidTimesText(r.invalidTimes));
-    case kStatusNoRecord:
-      return report.Failed(kExitNoRecord, "no record",
-                           "no record: the lock holds no record from " + std::to_string(first) +
-                               (o.all || o.to ? " to " + std::to_string(upper) : std::string(" on")));
-    case kStatusConnectionFailed:
-      return LinkFailed(report, link);
-    case kStatusTimeout:
-      return report.Failed(kExitNoLink, "timeout",
-                           "no link: the lock stopped answering after " + std::to_string(r.stored) +
-                               " records; they are stored and backed up, the next download starts at " +
-                               std::to_string(r.next));
-    default:
-      return LockFailed(report, r.status, "to send its records");
-  }
-}
-
-int RunUsers(const CliOptions& o, Report& report) {
+int RunUsers(const CliOptions& o, const TSiteLock& lock, Report& report) {
   const LinkSettings link = LinkForThisRun(o);
   report.AddLink(link);
   // The lock type says whether the lock's user numbers are stored plus 1.
-  ApplyLockTypeFlag(ConfigFile->ReadLockType());
+  ApplyLockTypeFlag(lock.lockType);
   const TUserDownloadResult r = DownloadUsers(o.records);
   report.Json()
       .Add("status", static_cast<int>(r.status))
@@ -243,9 +88,10 @@ int RunUsers(const CliOptions& o, Report& report) {
       .Add("records", static_cast<int>(o.records));
   switch (r.status) {
     case kStatusSuccess:
-      return report.Done("downloaded " + std::to_string(r.stored) + " users from the lock on " + LinkText(link));
+      return report.Done("downloaded " + std::to_string(r.stored) + " users from " + LockText(lock.lockName) +
+                         " on " + LinkText(link));
     case kStatusConnectionFailed:
-      return LinkFailed(report, link);
+      return report.Failed(LinkFailure(link));
     case kStatusNoRecord:
     case kStatusIdNotUsed:
       return report.Failed(kExitNoRecord, "no record", "no record: the lock lists no user");
@@ -254,7 +100,7 @@ int RunUsers(const CliOptions& o, Report& report) {
                            "no link: the lock stopped answering after " + std::to_string(r.stored) +
                                " users; they are stored, the list may lack others");
     default:
-      return LockFailed(report, r.status, "to send its users");
+      return report.Failed(LockFailure(r.status, "to send its users"));
   }
 }
 
@@ -277,14 +123,49 @@ int DatabaseFailed(Report& report, const db::Error& e, const std::string& after 
                        "database error: " + (cause.empty() ? "" : cause + ": ") + e.what() + after);
 }
 
+// The lock a command works with: --lock's, or this PC's current one. Its
+// link settings and id are in use until the command is done.
+int RunWithLock(const CliOptions& o, Report& report) {
+  const auto lock = o.lock ? TLocks().Find(*o.lock) : TLocks().Current();
+  if (!lock && o.lock) {
+    return report.Failed(kExitBadArguments, "unknown lock",
+                         "there is no lock named \"" + *o.lock + "\" (orvo-cli locks lists them)");
+  }
+  if (!lock) {
+    return report.Failed(kExitOtherFailure, "unknown lock",
+                         "this PC's current lock is no longer in the site's list (another PC removed it); "
+                         "run again to use the site's first lock");
+  }
+  report.AddLock(lock->lockName);
+  TUseLock use(*lock);
+  switch (o.command) {
+    case Command::Download: return RunDownload(o, lock->lockName, report);
+    case Command::Users: return RunUsers(o, *lock, report);
+    case Command::Clock: return RunClock(o, lock->lockName, report);
+    default: return RunStatus(o, lock->lockName, report);
+  }
+}
+
+int RunOnDatabase(const CliOptions& o, Report& report) {
+  std::string failure;
+  const auto data = TData::Create(&failure);
+  if (!data) {
+    // The database's own words; the key is never among them.
+    const TConfigFile config(ProgramDir() / "Orvo.ini");
+    const std::string server = config.DatabaseServer();
+    const std::string name = server.empty() ? config.DatabasePath().string() : db::MaskedServerText(server);
+    return report.Failed(kExitDatabaseError, "database error",
+                         "database error: " + name + " cannot be opened: " + failure);
+  }
+  if (o.command == Command::Locks) return RunLocks(o, report);
+  if (o.everyLock) return RunEveryLockDownload(o, report);
+  return RunWithLock(o, report);
+}
+
 }  // namespace
 
 int RunCommand(const CliOptions& o, std::ostream& out, std::ostream& err) {
-  const char* name = o.command == Command::Download ? "download"
-                     : o.command == Command::Users  ? "users"
-                     : o.command == Command::Clock  ? "clock"
-                                                    : "status";
-  Report report(name, o, out, err);
+  Report report(CommandName(o.command), o, out, err);
   if (o.traceFile) {
     try {
       TraceProtocolTo(*o.traceFile);
@@ -294,21 +175,16 @@ int RunCommand(const CliOptions& o, std::ostream& out, std::ostream& err) {
   }
 
   try {
-    if (o.command == Command::Clock || o.command == Command::Status) {
+    // The clock and the link test of this PC's lock need no database: they
+    // work while it is held or lost.
+    if ((o.command == Command::Clock || o.command == Command::Status) && !o.lock) {
       SettingsOnly settings;
-      return o.command == Command::Clock ? RunClock(o, report) : RunStatus(o, report);
+      ReloadLinkSettings();
+      const std::string lockName = ConfigFile->ReadCurrentLockName();
+      report.AddLock(lockName);
+      return o.command == Command::Clock ? RunClock(o, lockName, report) : RunStatus(o, lockName, report);
     }
-    std::string failure;
-    const auto data = TData::Create(&failure);
-    if (!data) {
-      // The database's own words; the key is never among them.
-      const TConfigFile config(ProgramDir() / "Orvo.ini");
-      const std::string server = config.DatabaseServer();
-      const std::string name = server.empty() ? config.DatabasePath().string() : db::MaskedServerText(server);
-      return report.Failed(kExitDatabaseError, "database error",
-                           "database error: " + name + " cannot be opened: " + failure);
-    }
-    return o.command == Command::Users ? RunUsers(o, report) : RunDownload(o, report);
+    return RunOnDatabase(o, report);
   } catch (const TLockInUse& e) {
     return report.Failed(kExitPortInUse, "in use", std::string(e.what()) + "; try again when it is done");
   } catch (const TRecordNotStored& e) {

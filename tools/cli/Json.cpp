@@ -55,4 +55,12 @@ JsonObject& JsonObject::Add(const std::string& key, std::nullptr_t) {
   return *this;
 }
 
+JsonObject& JsonObject::Add(const std::string& key, const std::vector<JsonObject>& items) {
+  Key(key);
+  members_ += "[";
+  for (std::size_t i = 0; i < items.size(); ++i) members_ += (i ? "," : "") + items[i].Text();
+  members_ += "]";
+  return *this;
+}
+
 }  // namespace orvo::cli

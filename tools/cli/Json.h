@@ -1,9 +1,11 @@
 #pragma once
-// One flat JSON object, written in the order its members were added.
+// One JSON object, written in the order its members were added; a member
+// may be a list of objects.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orvo::cli {
 
@@ -15,6 +17,7 @@ class JsonObject {
   JsonObject& Add(const std::string& key, int value) { return Add(key, static_cast<std::int64_t>(value)); }
   JsonObject& Add(const std::string& key, bool value);
   JsonObject& Add(const std::string& key, std::nullptr_t);
+  JsonObject& Add(const std::string& key, const std::vector<JsonObject>& items);
 
   std::string Text() const { return "{" + members_ + "}"; }
 

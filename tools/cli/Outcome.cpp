@@ -47,6 +47,7 @@ const char* CommandName(Command command) {
     case Command::Users: return "users";
     case Command::Clock: return "clock";
     case Command::Status: return "status";
+    case Command::Locks: return "locks";
     case Command::Help: return "help";
     case Command::Version: return "version";
   }

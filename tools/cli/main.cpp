@@ -1,6 +1,6 @@
-// orvo-cli: downloads, the lock's clock and a link test from the command
-// line, for scheduled jobs (a nightly download) and for finding out what is
-// wrong without the windows. It uses the program folder and the store of
+// orvo-cli: downloads, the lock's clock, a link test and the site's lock
+// list from the command line, for scheduled jobs (a nightly download of
+// every lock) and for finding out what is wrong without the windows. It uses the program folder and the store of
 // OrvoManage and nothing of its windows. orvo-cli --help tells the rest.
 
 #include <cerrno>

@@ -4,16 +4,25 @@
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace orvo::mkdb {
 namespace {
 
-// Every table of the program, the lookup tables last.
+// The tables every version of the program has, the lookup tables last: a
+// server holding them all has the program's schema (the program adds the
+// later ones at its start).
 constexpr const char* kTables[] = {"ORVO_USERINFO", "ORVO_RECORD",   "ORVO_BACKUPRECORD", "ORVO_PERIOD",
                                    "ORVO_USERTYPE", "ORVO_LIMITED",  "ORVO_OPENTYPE",     "controlLanguage"};
+// The tables a copy moves: those and the site's locks, which a file of the
+// version before named locks does not have.
+constexpr const char* kCopiedTables[] = {"ORVO_LOCK",     "ORVO_USERINFO", "ORVO_RECORD",   "ORVO_BACKUPRECORD",
+                                         "ORVO_PERIOD",   "ORVO_USERTYPE", "ORVO_LIMITED",  "ORVO_OPENTYPE",
+                                         "controlLanguage"};
 // The tables of a site's data: a copy goes only into a server where they are
 // empty.
-constexpr const char* kDataTables[] = {"ORVO_USERINFO", "ORVO_RECORD", "ORVO_BACKUPRECORD", "ORVO_PERIOD"};
+constexpr const char* kDataTables[] = {"ORVO_LOCK", "ORVO_USERINFO", "ORVO_RECORD", "ORVO_BACKUPRECORD",
+                                       "ORVO_PERIOD"};
 // The part of the backup's key beyond user, time and open type: the record
 // number, between records whose lock time was no date.
 constexpr const char* kBackupRecordNoKey = "case when opTime='2000-01-01 00:00:00' then recordNo else -1 end";
@@ -68,6 +77,7 @@ class TableCopy {
 
   // Copies the rows; returns how many the file holds.
   std::int64_t Run() {
+    if (!FileHasTable()) return 0;
     const bool numbered = table_ == "ORVO_RECORD" || table_ == "ORVO_BACKUPRECORD";
     // The file's engine numbers rows of its own; the server keeps the
     // numbers, so that the rows keep their order.
@@ -99,6 +109,11 @@ class TableCopy {
   }
 
  private:
+  bool FileHasTable() const {
+    return Number(file_, "select count(*) from sqlite_master where type='table' and name=" + db::QuoteText(table_) +
+                             " collate nocase") > 0;
+  }
+
   std::string RowValues(const db::Query& rows) const {
     std::string values = "(";
     for (std::size_t i = 0; i < sources_.size(); ++i) {
@@ -144,6 +159,15 @@ class TableCopy {
   std::string head_;
   std::string tail_;
 };
+
+// The server's key of a backup row, in the file's columns: the same event
+// at two doors is two records, in a file whose records name their lock.
+std::string BackupKey(db::Connection& file) {
+  const auto columns = Columns(file, "select * from ORVO_BACKUPRECORD where 1=0");
+  const bool hasLock =
+      std::any_of(columns.begin(), columns.end(), [](const std::string& c) { return SameName(c, "lockId"); });
+  return std::string(hasLock ? "lockId," : "") + "userId,opTime,openType," + kBackupRecordNoKey;
+}
 
 void RequireEmptyServer(db::Connection& server) {
   for (const char* table : kDataTables) {
@@ -197,14 +221,14 @@ std::vector<CopiedTable> CopyToServer(db::Connection& file, db::Connection& serv
   if (state == SchemaState::Missing) server.Execute(std::string(schema));
   RequireEmptyServer(server);
   std::vector<CopiedTable> copied;
-  for (const char* table : kTables) {
+  for (const char* table : kCopiedTables) {
     CopiedTable t{table};
     server.ExecuteOne(std::string("delete from ") + table);  // the lookup rows of the schema
     const std::int64_t inFile = TableCopy(file, server, table, station).Run();
     std::int64_t expected = inFile;
     if (t.table == "ORVO_BACKUPRECORD") {
-      expected = Number(file, "select count(*) from (select distinct userId,opTime,openType," + std::string(kBackupRecordNoKey) +
-                                  " from ORVO_BACKUPRECORD) as d");
+      expected =
+          Number(file, "select count(*) from (select distinct " + BackupKey(file) + " from ORVO_BACKUPRECORD) as d");
       t.repeated = inFile - expected;
     }
     t.rows = Number(server, "select count(*) from " + t.table);
@@ -213,10 +237,14 @@ std::vector<CopiedTable> CopyToServer(db::Connection& file, db::Connection& serv
                                std::to_string(expected) + "; nothing was copied");
     copied.push_back(t);
   }
-  // New rows are numbered after the copied ones.
-  for (const char* table : {"ORVO_RECORD", "ORVO_BACKUPRECORD"})
-    server.ExecuteOne(std::string("select setval(pg_get_serial_sequence(") + db::QuoteText(table) +
-                      ", 'rowid'), (select coalesce(max(rowid), 0) + 1 from " + table + "), false)");
+  // New rows are numbered after the copied ones, and a lock added later
+  // after the copied locks, whose ids the records carry.
+  const std::pair<const char*, const char*> numbered[] = {
+      {"ORVO_RECORD", "rowid"}, {"ORVO_BACKUPRECORD", "rowid"}, {"ORVO_LOCK", "lockid"}};
+  for (const auto& [table, column] : numbered)
+    server.ExecuteOne(std::string("select setval(pg_get_serial_sequence(") + db::QuoteText(table) + ", " +
+                      db::QuoteText(column) + "), (select coalesce(max(" + column + "), 0) + 1 from " + table +
+                      "), false)");
   transaction.Commit();
   return copied;
 }

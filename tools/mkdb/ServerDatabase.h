@@ -26,9 +26,12 @@ struct CopiedTable {
 };
 
 // Copies every table of the file onto the server in one transaction: the
-// schema is made first when the server has none; the users, records,
+// schema is made first when the server has none; the locks, users, records,
 // backup and periods must be empty on the server; the lookup tables take
-// the file's rows. Working records without a station (a file made before
+// the file's rows. The locks keep their ids, which the records carry; a
+// file of the version before named locks has none, its records carry lock
+// 0, and the program's first start on the server makes the site's first
+// lock and gives them to it. Working records without a station (a file made before
 // PCs could share a server, or one that never named its PC) become
 // station's. Each table's count on the server is checked against the
 // file's (the backup's against its distinct records, which is all a server

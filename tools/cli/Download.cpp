@@ -1,0 +1,170 @@
+#include "tools/cli/Download.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "app/store/Locks.h"
+#include "app/store/RecordDownload.h"
+#include "app/store/Settings.h"
+#include "tools/cli/ExitCodes.h"
+
+namespace orvo::cli {
+namespace {
+
+// The largest record number the lock's frames carry: the end of an open range.
+constexpr std::int32_t kLastRecordNo = 4194303;
+
+struct Range {
+  std::int32_t first = 0;
+  std::int32_t upper = kAllRecordsUpper;
+};
+
+// The records a download asks for: every record, the range given, or the
+// records new since the lock's last download (from the number it remembers).
+Range RangeFor(const CliOptions& o, const std::optional<std::int64_t>& remembered) {
+  if (o.all) return {};
+  Range r;
+  if (o.from)
+    r.first = *o.from;
+  else
+    r.first = static_cast<std::int32_t>(std::clamp<std::int64_t>(remembered.value_or(0), 0, kLastRecordNo));
+  r.upper = o.to ? *o.to : kLastRecordNo;
+  return r;
+}
+
+void AddRange(JsonObject& j, const Range& range) {
+  j.Add("from", static_cast<std::int64_t>(range.first)).Add("to", static_cast<std::int64_t>(range.upper));
+}
+
+void AddResult(JsonObject& j, const TRecordDownloadResult& r) {
+  j.Add("status", static_cast<int>(r.status))
+      .Add("stored", r.stored)
+      .Add("backedUp", r.backedUp)
+      .Add("invalidTimes", r.invalidTimes)
+      .Add("next", static_cast<std::int64_t>(r.next));
+}
+
+// The records of a lock whose clock held no date are stored with the lock's
+// "invalid time"; the summary says how many.
+std::string InvalidTimesText(int invalidTimes) {
+  if (invalidTimes == 0) return {};
+  return "; " + std::to_string(invalidTimes) +
+         " of them have no valid time (the lock's clock held no date: check its battery and set it)";
+}
+
+std::string Summary(const TRecordDownloadResult& r, const std::string& lockName, const LinkSettings& link) {
+  return "downloaded " + std::to_string(r.stored) + " records from " + LockText(lockName) + " on " +
+         LinkText(link) + ", " + std::to_string(r.backedUp) + " new in the backup; the next download starts at " +
+         std::to_string(r.next) + InvalidTimesText(r.invalidTimes);
+}
+
+// A download that did not succeed, read right after it (the port's error is
+// the last port opened).
+std::optional<Failure> DownloadFailure(const TRecordDownloadResult& r, const Range& range, bool toGiven,
+                                       const LinkSettings& link) {
+  switch (r.status) {
+    case kStatusSuccess:
+      return std::nullopt;
+    case kStatusNoRecord:
+      return Failure{kExitNoRecord, "no record",
+                     "no record: the lock holds no record from " + std::to_string(range.first) +
+                         (toGiven ? " to " + std::to_string(range.upper) : std::string(" on"))};
+    case kStatusConnectionFailed:
+      return LinkFailure(link);
+    case kStatusTimeout:
+      return Failure{kExitNoLink, "timeout",
+                     "no link: the lock stopped answering after " + std::to_string(r.stored) +
+                         " records; they are stored and backed up, the next download starts at " +
+                         std::to_string(r.next)};
+    default:
+      return LockFailure(r.status, "to send its records");
+  }
+}
+
+// One lock's part of a download of every lock, as its line and its JSON.
+struct LockPart {
+  JsonObject json;
+  std::string line;
+  std::optional<Failure> failure;  // none for success and for nothing new
+  bool connected = false;          // the lock was asked and the link opened
+};
+
+LockPart DownloadOneOfEvery(const CliOptions& o, const TSiteLock& lock, TWorkingRows rows) {
+  TUseLock use(lock);
+  const Range range = RangeFor(o, lock.nextRecord);
+  LockPart part;
+  part.json.Add("lock", lock.lockName);
+  part.json.Add("port", static_cast<int>(lock.link.port))
+      .Add("device", PortDevice(lock.link.port))
+      .Add("baud", static_cast<std::int64_t>(lock.link.baudRate))
+      .Add("machineId", static_cast<int>(lock.link.machineId));
+  AddRange(part.json, range);
+  TRecordDownloadResult r;
+  if (range.upper < range.first) {
+    // A lock that remembers a number past --to has nothing new in the range.
+    r.status = kStatusNoRecord;
+    r.next = range.first;
+  } else {
+    r = DownloadRecords(range.first, range.upper, {}, rows);
+    part.connected = r.status != kStatusConnectionFailed;
+  }
+  AddResult(part.json, r);
+  std::optional<Failure> failure = DownloadFailure(r, range, o.all || o.to, lock.link);
+  if (!failure) {
+    part.json.Add("outcome", "success").Add("exitCode", kExitDone);
+    part.line = Summary(r, lock.lockName, lock.link);
+  } else {
+    part.json.Add("outcome", failure->outcome).Add("exitCode", failure->code);
+    if (failure->code != kExitNoRecord) part.json.Add("error", failure->message);
+    part.line = LockText(lock.lockName) + ": " + failure->message;
+    if (failure->code != kExitNoRecord) part.failure = failure;
+  }
+  return part;
+}
+
+}  // namespace
+
+int RunDownload(const CliOptions& o, const std::string& lockName, Report& report) {
+  const LinkSettings link = CurrentLink();
+  report.AddLink(link);
+  const auto lock = TLocks().ById(CurrentLockId);
+  const Range range = RangeFor(o, lock ? lock->nextRecord : std::nullopt);
+  if (range.upper < range.first) {
+    return report.Failed(kExitBadArguments, "range error",
+                         "range error: --to " + std::to_string(range.upper) + " is below the remembered number " +
+                             std::to_string(range.first));
+  }
+  AddRange(report.Json(), range);
+
+  const TRecordDownloadResult r = DownloadRecords(range.first, range.upper);
+  AddResult(report.Json(), r);
+  if (const auto failure = DownloadFailure(r, range, o.all || o.to, link)) return report.Failed(*failure);
+  return report.Done(Summary(r, lockName, link));
+}
+
+int RunEveryLockDownload(const CliOptions& o, Report& report) {
+  // The working rows are emptied by the first lock that answers: a run in
+  // which no lock answers leaves the last download's rows listed.
+  bool emptied = false;
+  std::vector<JsonObject> parts;
+  std::optional<Failure> firstFailure;
+  int failed = 0;
+  const std::vector<TSiteLock> locks = TLocks().List();
+  for (const TSiteLock& lock : locks) {
+    LockPart part = DownloadOneOfEvery(o, lock, emptied ? TWorkingRows::Add : TWorkingRows::Replace);
+    emptied = emptied || part.connected;
+    report.Line(part.line);
+    parts.push_back(std::move(part.json));
+    if (!part.failure) continue;
+    ++failed;
+    if (!firstFailure) firstFailure = Failure{part.failure->code, part.failure->outcome, part.line};
+  }
+  report.Json().Add("locks", parts);
+  if (!firstFailure) return report.Done("");
+  return report.Failed(firstFailure->code, firstFailure->outcome,
+                       firstFailure->message + " (" + std::to_string(failed) + " of " +
+                           std::to_string(locks.size()) + " locks failed)");
+}
+
+}  // namespace orvo::cli
