@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 #include "app/store/LockGate.h"
 #include "app/store/Locks.h"
@@ -93,22 +94,36 @@ TRecordDownloadResult DownloadRecords(std::int32_t first, std::int32_t upper, co
   return d;
 }
 
-std::vector<TLockDownload> DownloadEveryLock(std::int32_t first, std::int32_t upper, const TLockStartProc& onLock,
-                                             const TBlockProgressProc& onProgress) {
+std::vector<TLockDownload> DownloadEveryLock(const TLockRangeProc& rangeOf, const TEveryLockWatch& watch) {
   const std::vector<TSiteLock> locks = TLocks().List();
   std::vector<TLockDownload> results;
   // The working rows are emptied by the first lock that answers: a run in
   // which no lock answers leaves the last download's rows listed.
   bool emptied = false;
   for (std::size_t k = 0; k < locks.size(); ++k) {
-    if (onLock) onLock(locks[k], static_cast<int>(k), static_cast<int>(locks.size()));
-    TUseLock use(locks[k]);
-    TLockDownload done{locks[k], DownloadRecords(first, upper, onProgress,
-                                                 emptied ? TWorkingRows::Add : TWorkingRows::Replace)};
-    emptied = emptied || done.result.status != kStatusConnectionFailed;
+    if (watch.started) watch.started(locks[k], static_cast<int>(k), static_cast<int>(locks.size()));
+    TLockDownload done;
+    done.lock = locks[k];
+    std::tie(done.first, done.upper) = rangeOf(locks[k]);
+    if (done.upper < done.first) {
+      done.result.status = kStatusNoRecord;
+      done.result.next = done.first;
+    } else {
+      TUseLock use(locks[k]);
+      done.result = DownloadRecords(done.first, done.upper, watch.progress,
+                                    emptied ? TWorkingRows::Add : TWorkingRows::Replace);
+      emptied = emptied || done.result.status != kStatusConnectionFailed;
+    }
+    if (watch.done) watch.done(done);
     results.push_back(std::move(done));
   }
   return results;
+}
+
+std::vector<TLockDownload> DownloadEveryLock(std::int32_t first, std::int32_t upper, const TLockStartProc& onLock,
+                                             const TBlockProgressProc& onProgress) {
+  return DownloadEveryLock([first, upper](const TSiteLock&) { return std::pair{first, upper}; },
+                           {onLock, onProgress, {}});
 }
 
 }  // namespace orvo

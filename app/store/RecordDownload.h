@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/store/BlockProgress.h"
@@ -59,16 +60,31 @@ TRecordDownloadResult DownloadRecords(std::int32_t first, std::int32_t upper,
 // One lock's part of a download of every lock.
 struct TLockDownload {
   TSiteLock lock;
+  std::int32_t first = 0;  // the range asked of it
+  std::int32_t upper = kAllRecordsUpper;
   TRecordDownloadResult result;
 };
 // Told before each lock: the lock, its place in the list and the list's
 // length.
 using TLockStartProc = std::function<void(const TSiteLock& lock, int index, int count)>;
 
-// Downloads the records first to upper of every lock of the site, one after
-// another: a lock that does not answer or fails is reported in its result
-// and the next one read. The working rows then hold every lock's records.
-// Errors of the database end the whole download, as for one lock.
+// What a download of every lock tells as it goes; each part may be empty.
+struct TEveryLockWatch {
+  TLockStartProc started;
+  TBlockProgressProc progress;
+  std::function<void(const TLockDownload&)> done;
+};
+// The range asked of a lock: first to upper.
+using TLockRangeProc = std::function<std::pair<std::int32_t, std::int32_t>(const TSiteLock&)>;
+
+// Downloads the records of every lock of the site, one after another, each
+// over the range rangeOf gives it (a lock whose range is empty, one that
+// remembers a number past its upper one, has no record without being
+// asked): a lock that does not answer or fails is reported in its result and
+// the next one read. The working rows then hold every lock's records. Errors
+// of the database end the whole download, as for one lock.
+std::vector<TLockDownload> DownloadEveryLock(const TLockRangeProc& rangeOf, const TEveryLockWatch& watch = {});
+// The same range for every lock.
 std::vector<TLockDownload> DownloadEveryLock(std::int32_t first, std::int32_t upper,
                                              const TLockStartProc& onLock = {},
                                              const TBlockProgressProc& onProgress = {});

@@ -55,7 +55,8 @@ folder=$tmp/moved
 start_lock "$folder"
 out=$("$folder/orvo-cli" download --json) || fail "download in the moved folder: $out"
 case "$out" in *'"stored":60'*'"outcome":"success"'*) ;; *) fail "download said $out" ;; esac
-grep -q '^1=61$' "$folder/Orvo.ini" || fail "Orvo.ini did not remember the next record"
+locks=$("$folder/orvo-cli" locks --json) || fail "locks in the moved folder: $locks"
+case "$locks" in *'"next":61'*) ;; *) fail "the lock did not remember the next record: $locks" ;; esac
 libs=$(ldd "$folder/orvo-cli")
 for lib in libQXData.so libHComm.so; do
   grep -q "$lib => $folder/$lib" <<<"$libs" || fail "orvo-cli does not take $lib from its folder"

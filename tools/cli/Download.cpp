@@ -87,12 +87,12 @@ struct LockPart {
   JsonObject json;
   std::string line;
   std::optional<Failure> failure;  // none for success and for nothing new
-  bool connected = false;          // the lock was asked and the link opened
 };
 
-LockPart DownloadOneOfEvery(const CliOptions& o, const TSiteLock& lock, TWorkingRows rows) {
-  TUseLock use(lock);
-  const Range range = RangeFor(o, lock.nextRecord);
+LockPart Describe(const CliOptions& o, const TLockDownload& d) {
+  const TSiteLock& lock = d.lock;
+  const TRecordDownloadResult& r = d.result;
+  const Range range{d.first, d.upper};
   LockPart part;
   part.json.Add("lock", lock.lockName);
   part.json.Add("port", static_cast<int>(lock.link.port))
@@ -100,15 +100,6 @@ LockPart DownloadOneOfEvery(const CliOptions& o, const TSiteLock& lock, TWorking
       .Add("baud", static_cast<std::int64_t>(lock.link.baudRate))
       .Add("machineId", static_cast<int>(lock.link.machineId));
   AddRange(part.json, range);
-  TRecordDownloadResult r;
-  if (range.upper < range.first) {
-    // A lock that remembers a number past --to has nothing new in the range.
-    r.status = kStatusNoRecord;
-    r.next = range.first;
-  } else {
-    r = DownloadRecords(range.first, range.upper, {}, rows);
-    part.connected = r.status != kStatusConnectionFailed;
-  }
   AddResult(part.json, r);
   std::optional<Failure> failure = DownloadFailure(r, range, o.all || o.to, lock.link);
   if (!failure) {
@@ -144,27 +135,30 @@ int RunDownload(const CliOptions& o, const std::string& lockName, Report& report
 }
 
 int RunEveryLockDownload(const CliOptions& o, Report& report) {
-  // The working rows are emptied by the first lock that answers: a run in
-  // which no lock answers leaves the last download's rows listed.
-  bool emptied = false;
   std::vector<JsonObject> parts;
   std::optional<Failure> firstFailure;
   int failed = 0;
-  const std::vector<TSiteLock> locks = TLocks().List();
-  for (const TSiteLock& lock : locks) {
-    LockPart part = DownloadOneOfEvery(o, lock, emptied ? TWorkingRows::Add : TWorkingRows::Replace);
-    emptied = emptied || part.connected;
+  TEveryLockWatch watch;
+  // Each lock's line as soon as it is read.
+  watch.done = [&](const TLockDownload& d) {
+    LockPart part = Describe(o, d);
     report.Line(part.line);
     parts.push_back(std::move(part.json));
-    if (!part.failure) continue;
+    if (!part.failure) return;
     ++failed;
     if (!firstFailure) firstFailure = Failure{part.failure->code, part.failure->outcome, part.line};
-  }
+  };
+  const auto results = DownloadEveryLock(
+      [&o](const TSiteLock& lock) {
+        const Range r = RangeFor(o, lock.nextRecord);
+        return std::pair{r.first, r.upper};
+      },
+      watch);
   report.Json().Add("locks", parts);
   if (!firstFailure) return report.Done("");
   return report.Failed(firstFailure->code, firstFailure->outcome,
                        firstFailure->message + " (" + std::to_string(failed) + " of " +
-                           std::to_string(locks.size()) + " locks failed)");
+                           std::to_string(results.size()) + " locks failed)");
 }
 
 }  // namespace orvo::cli
