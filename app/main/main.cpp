@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("OrvoManage"));
 
   std::string failure;
+  bool refused = false;
   std::unique_ptr<orvo::TData> data;
   try {
     orvo::CheckSettingsFiles(orvo::ProgramDir());
@@ -40,6 +41,11 @@ int main(int argc, char** argv) {
   } catch (const orvo::SettingsFileError& e) {
     ShowUnreadableSettingsFile(e);
     return 1;
+  } catch (const orvo::db::Error& e) {
+    // The database opened but refused the start's first writes: the reason
+    // (another program holds it, a full disk) is the operator's to know.
+    failure = e.what();
+    refused = true;
   }
   if (!data) {
     // No language file is open yet, so these texts show as they stand. A
@@ -47,7 +53,7 @@ int main(int argc, char** argv) {
     // password, a server without the schema): the site's administrator
     // needs it. It never holds the password.
     const bool onServer = !orvo::TConfigFile(orvo::ProgramDir() / "Orvo.ini").DatabaseServer().empty();
-    orvo::ShowConnectFailNotice(onServer ? QString::fromStdString(failure) : QString());
+    orvo::ShowConnectFailNotice(onServer || refused ? QString::fromStdString(failure) : QString());
     return 0;
   }
 

@@ -162,15 +162,10 @@ std::unique_ptr<TData> TData::Create(std::string* failure) {
   }
   theData = data.get();
   OpenLanguageFile(ConfigFile->ReadLanguageChoice());
-  try {
-    // The first lock of a site is named in the operator's language.
-    OpenSiteLocks(TranslateText("Lock").toStdString());
-  } catch (const SettingsFileError&) {
-    throw;
-  } catch (const std::exception& e) {
-    if (failure) *failure = e.what();
-    return nullptr;  // the data module goes, and the settings with it
-  }
+  // The first lock of a site is named in the operator's language. A
+  // database error goes on with its cause (another program holding the
+  // database, a full disk); the data module goes, and the settings with it.
+  OpenSiteLocks(TranslateText("Lock").toStdString());
   return data;
 }
 

@@ -25,7 +25,9 @@ class TData {
   // in *failure when asked for (the database's own words, never the key or
   // password); the program then shows "DB connected fail" and ends. An
   // Orvo.ini that exists but cannot be read is no database failure: it
-  // throws SettingsFileError.
+  // throws SettingsFileError. A database that opens but refuses what the
+  // start writes (the site's first lock, by OpenSiteLocks) throws db::Error
+  // with its cause.
   static std::unique_ptr<TData> Create(std::string* failure = nullptr);
   ~TData();
   TData(const TData&) = delete;

@@ -360,19 +360,24 @@ TEST_F(CliTest, AServersPasswordNeverShowsAndItsErrorIsOneLine) {
 // wait, the run says so plainly, and the JSON names the cause and the
 // engine's code, so a scheduled job can tell it from a full disk.
 TEST_F(CliTest, ADatabaseAnotherProgramHoldsIsSaidSo) {
-  // A site that has its lock list, as every site after its first start
-  // (which writes the list).
-  ASSERT_EQ(Cli({"locks"}).code, 0);
-  auto holder = db::Connection::Open((folder / "Orvo_Data.mdb").string(), "qorvex517");
-  holder->Execute("begin exclusive");
-  const CliRun r = Cli({"download", "--json"});
-  holder->Rollback();
-  EXPECT_EQ(r.code, 7);
-  EXPECT_TRUE(r.OneErrorLine()) << r.err;
-  EXPECT_NE(r.err.find("database error: another program holds the database: "), std::string::npos) << r.err;
-  EXPECT_EQ(r.Json()["cause"].toString(), "another program holds the database");
-  EXPECT_EQ(r.Json()["code"].toString(), "5");
-  EXPECT_EQ(test::FolderLockNext(folder / "Orvo_Data.mdb"), "");
+  // A site at its first start, which writes its lock list, and a site that
+  // has it.
+  for (const bool listed : {false, true}) {
+    SCOPED_TRACE(listed ? "a site with its lock list" : "a site's first start");
+    if (listed) {
+      ASSERT_EQ(Cli({"locks"}).code, 0);
+    }
+    auto holder = db::Connection::Open((folder / "Orvo_Data.mdb").string(), "qorvex517");
+    holder->Execute("begin exclusive");
+    const CliRun r = Cli({"download", "--json"});
+    holder->Rollback();
+    EXPECT_EQ(r.code, 7);
+    EXPECT_TRUE(r.OneErrorLine()) << r.err;
+    EXPECT_NE(r.err.find("database error: another program holds the database: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.Json()["cause"].toString(), "another program holds the database");
+    EXPECT_EQ(r.Json()["code"].toString(), "5");
+    EXPECT_EQ(test::FolderLockNext(folder / "Orvo_Data.mdb"), "");
+  }
 }
 
 }  // namespace
