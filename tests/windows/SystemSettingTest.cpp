@@ -103,10 +103,12 @@ TEST_F(SystemSettingTest, SetPortWithoutABaudRateShowsTheErrorAndChangesNothing)
   auto w = Open();
   ASSERT_EQ(Get<QComboBox>(w.get(), "cbbBaud")->currentIndex(), -1);
   EXPECT_EQ(Get<QComboBox>(w.get(), "cbbPort")->currentIndex(), -1);
+  // Orvo.ini names the current lock from the start; nothing else is written.
+  const std::string before = program.folder.ReadFile("Orvo.ini");
   Click(w.get(), "btnSetPort");
   ASSERT_EQ(notices.Messages().size(), 1);
   EXPECT_EQ(notices.Titles()[0], "Error");
-  EXPECT_FALSE(std::filesystem::exists(program.folder / "Orvo.ini"));
+  EXPECT_EQ(program.folder.ReadFile("Orvo.ini"), before);
   EXPECT_TRUE(linkStates.empty());
   EXPECT_EQ(BaudRate, 14400);
   EXPECT_EQ(PortNo, 0);
