@@ -472,6 +472,12 @@ close_notice() {
 
 # --- one run per language ----------------------------------------------------
 
+# A new database in the program folder, without locks or records.
+fresh_database() {
+  rm -f "$folder/Orvo_Data.mdb"
+  "$folder/orvo-mkdb" "$folder/Orvo_Data.mdb" >/dev/null
+}
+
 # Starts OrvoManage in the program folder and waits for its main window.
 start_program() {
   "$folder/OrvoManage" >"$tmp/program.out" 2>&1 &
@@ -490,8 +496,7 @@ for lang in 0 1; do
   folder=$tmp/$lang_name
   mkdir -p "$folder"
   cp -r "$build"/bin/. "$folder"/
-  rm -f "$folder/Orvo_Data.mdb"
-  "$folder/orvo-mkdb" "$folder/Orvo_Data.mdb" >/dev/null
+  fresh_database
   printf '[Language]\nchoice=%s\n' "$lang" >"$folder/Orvo.ini"
   # The simulated lock answers at once: short waits make the download quick.
   printf '[info]\ns_wokeUp=20\ns_readRecord=40\ns_readDateTime=40\n' >"$folder/QXData.ini"
@@ -506,13 +511,16 @@ for lang in 0 1; do
   stop "$program"
 
   # Again with a lock type whose locks keep one set of periods: the main
-  # window then offers Period Setting.
+  # window then offers Period Setting. The site's first lock takes its lock
+  # type from Orvo.ini only when the database has no lock yet.
   printf '[Language]\nchoice=%s\n[Sys]\nlock=3407\n' "$lang" >"$folder/Orvo.ini"
+  fresh_database
   start_program
   for s in "${SHOTS_WIDE_PERIODS[@]}"; do "shot_$s"; done
   stop "$program" "$sim"
 
   printf '[Language]\nchoice=%s\n' "$lang" >"$folder/Orvo.ini"
+  fresh_database
   : >"$tmp/sim.out"
   "$folder/orvo-locksim" --records 300 --users 40 --fault bad-time --link "$folder/ttyFLAT" >"$tmp/sim.out" 2>&1 &
   sim=$!

@@ -46,6 +46,9 @@ namespace orvo {
 namespace {
 
 constexpr int kPanelWidths[3] = {380, 100, 200};
+// The current lock's panel: at least this wide, and as wide as its name.
+constexpr int kLockPanelWidth = 100;
+constexpr int kLockPanel = 3;
 
 // Panel 0 with the widest values the link settings take.
 QString LinkStatusText(const LinkSettings& link, bool connected) {
@@ -73,6 +76,13 @@ TfrmMain::TfrmMain(QWidget* parent) : TForm(parent), ui(new Ui::TfrmMain) {
   ui->btnPeriod2->setVisible(false);
 
   for (int i = 0; i < 3; ++i) panels_[i] = AddStatusPanel(*ui->stbMain, i, kPanelWidths[i]);
+  // The current lock's name leads the bar; the three panels of the link,
+  // the lock type and the clock keep their places after it.
+  QLabel* lockPanel = AddStatusPanel(*ui->stbMain, kLockPanel, kLockPanelWidth, TPanelWidth::AtLeast);
+  ui->stbMain->removeWidget(lockPanel);
+  ui->stbMain->insertWidget(0, lockPanel);
+  lockPanel->show();
+  panels_[kLockPanel] = lockPanel;
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -143,6 +153,7 @@ void TfrmMain::FormShow() {
   // the application's display name: X11 would append that to the title of
   // every window, and the narrow notices would lose their own title.
   ConnectLock();
+  ShowCurrentLock();
   LockType = CurrentLockType();
   if (LockType == 0) SetDeviceButtonsEnabled(false);
   panels_[1]->setText(QString::number(LockType));
@@ -158,6 +169,10 @@ void TfrmMain::ConnectLock() {
   // The lock needs a moment before it answers again; the interface waits.
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   ShowLinkStatus(TestLink(CurrentLink()));
+}
+
+void TfrmMain::ShowCurrentLock() {
+  panels_[kLockPanel]->setText(TranslateText("lock", true) + ": " + QString::fromStdString(CurrentLockName()));
 }
 
 void TfrmMain::ShowLinkStatus(bool connected) {
@@ -243,7 +258,10 @@ void TfrmMain::OpenChildWindow(const QString& name, HandOver handOver) {
 
 void TfrmMain::btnSystemSettingClick() {
   OpenChildWindow<TfrmSystemSetting>("frmSystemSetting",
-                                     [this](TfrmSystemSetting& w) { w.OnLockType = LockTypeProc(); });
+                                     [this](TfrmSystemSetting& w) {
+                                       w.OnLockType = LockTypeProc();
+                                       w.OnLockChange = [this] { ShowCurrentLock(); };
+                                     });
 }
 
 // Each command opens its window with OpenChildWindow; the link state of

@@ -1,7 +1,7 @@
 #pragma once
 // The main window: an MDI parent with the tool bar that opens the child
-// windows, the status bar with the link status, the lock type code and the
-// clock, and the callbacks it hands to the child windows.
+// windows, the status bar with the current lock, the link status, the lock
+// type code and the clock, and the callbacks it hands to the child windows.
 
 #include <QMainWindow>
 
@@ -31,6 +31,8 @@ class TfrmMain : public TForm<QMainWindow> {
 
   // Panel 0 := the link settings of Orvo.ini and whether the lock answered.
   void ShowLinkStatus(bool connected);
+  // Panel 3, the first of the bar := the current lock's name.
+  void ShowCurrentLock();
   // Reloads the link settings and tests the link to the lock; does nothing
   // while an operation holds the link.
   void ConnectLock();
@@ -89,7 +91,7 @@ class TfrmMain : public TForm<QMainWindow> {
   void FitLinkStatusPanel();
 
   std::unique_ptr<Ui::TfrmMain> ui;
-  QLabel* panels_[3] = {};
+  QLabel* panels_[4] = {};
   QMenu* PopupMenu1 = nullptr;
   QMenu* pReport = nullptr;
   QTimer* Timer1 = nullptr;

@@ -76,17 +76,21 @@ std::string InsertStatement(const TRecord& r) { return kInsertHead + ("(" + RowV
 std::string OpenTypeName() { return LanguageChoice == 0 ? "name_CHS" : "name_ENG"; }
 
 // The tables a list of table (ORVO_RECORD or ORVO_BACKUPRECORD) reads: the
-// records with their users and open types.
+// records with their users, open types and locks (a lock removed from the
+// list leaves its records without a name).
 std::string RecordListSource(const std::string& table) {
-  return " from (" + table + " left join ORVO_USERINFO on " + table + ".userId=ORVO_USERINFO.userName)" +
-         " left join ORVO_OPENTYPE on ORVO_OPENTYPE.typeid=" + table + ".openType";
+  return " from ((" + table + " left join ORVO_USERINFO on " + table + ".userId=ORVO_USERINFO.userName)" +
+         " left join ORVO_OPENTYPE on ORVO_OPENTYPE.typeid=" + table + ".openType)" +
+         " left join ORVO_LOCK on ORVO_LOCK.lockId=" + table + ".lockId";
 }
 
-// A list of records of table with the user's name and sex and the open
-// type's name.
+// A list of records of table with the user's name and sex, the open type's
+// name and the lock's name, last so that the columns before keep their
+// places.
 std::string RecordListStatement(const std::string& table) {
   return "select " + table + ".recordNo," + table + ".userId,ORVO_USERINFO.realname,ORVO_USERINFO.usersex," +
-         table + ".opTime,ORVO_OPENTYPE." + OpenTypeName() + " as openType" + RecordListSource(table);
+         table + ".opTime,ORVO_OPENTYPE." + OpenTypeName() + " as openType,ORVO_LOCK.lockName" +
+         RecordListSource(table);
 }
 
 // This PC's rows of the working table.
@@ -293,6 +297,10 @@ void TRecord::OpenBackupList(const std::string& condition, db::Query& query) {
   Data().OpenQuery(RecordListStatement("ORVO_BACKUPRECORD") + Where(condition) +
                        " order by ORVO_BACKUPRECORD.opTime DESC",
                    query);
+}
+
+std::string TRecord::BackupOfLock(std::int32_t lockId) {
+  return "ORVO_BACKUPRECORD.lockId=" + std::to_string(lockId);
 }
 
 DeviceStatus CheckUndownloadedRecords(bool& undownloaded) {

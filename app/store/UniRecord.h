@@ -128,7 +128,11 @@ class TRecord {
   // list without opening and counting it again; with listedThrough below 0
   // the list is opened anew. listedThrough := the last row id now listed.
   void ExtendRecordList(db::Query& list, std::int64_t& listedThrough);
+  // The backup rows of condition with their users, open types and lock
+  // names, newest first.
   void OpenBackupList(const std::string& condition, db::Query& query);
+  // The condition that keeps a backup list to one lock's records.
+  static std::string BackupOfLock(std::int32_t lockId);
 };
 
 // Whether the lock holds records that were never downloaded: any numbered

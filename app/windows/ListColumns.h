@@ -8,15 +8,16 @@
 
 namespace orvo {
 
-// Number, user id, name, sex, time, open type; the Lock Report hides the
-// number.
+// Number, user id, name, sex, time, open type and the lock read; the Lock
+// Report hides the number.
 inline std::vector<ColumnBinding> RecordColumns(bool showRecordNo) {
   return {{"recordNo", "record no", 60, showRecordNo},
           {"userid", "user id", 50},
           {"realName", "name", 80},
           {"userSex", "sex", 50},
           {"opTime", "optime", 150},
-          {"openType", "open type", 60}};
+          {"openType", "open type", 60},
+          {"lockName", "lock", 100}};
 }
 
 // User id, name and sex, then the three periods when asked for. A column

@@ -1,6 +1,9 @@
 #include "app/windows/UniLockRecord.h"
 
 #include <QDateTime>
+#include <QStringList>
+
+#include <algorithm>
 #include <QEventLoop>
 #include <QLabel>
 #include <QTimer>
@@ -37,6 +40,24 @@ constexpr const char* kInvalidTimesNotice =
     "records have no valid time: the lock's clock held no date. check its battery and set its clock.";
 // The width of the program's long questions.
 constexpr std::uint16_t kQuestionWidth = 350;
+// A download of every lock: the lock being read, and each lock's outcome.
+constexpr const char* kLockLine = "lock %1/%2: %3";
+constexpr const char* kLockStored = "%1 records stored, %2 new in the backup";
+constexpr const char* kEveryLockRead = "every lock was read";
+constexpr const char* kSomeLocksNotRead = "some locks were not read";
+
+// A lock that answered, with or without new records.
+bool WasRead(DeviceStatus status) { return status == kStatusSuccess || status == kStatusNoRecord; }
+
+// One lock's line of the outcome: what it stored, and how it ended when
+// that was no success.
+QString LockOutcomeLine(const TLockDownload& d) {
+  QStringList parts;
+  if (d.result.status == kStatusSuccess || d.result.stored > 0)
+    parts << TranslateText(kLockStored).arg(QString::number(d.result.stored), QString::number(d.result.backedUp));
+  if (d.result.status != kStatusSuccess) parts << TranslateText(StatusText(d.result.status));
+  return QString::fromStdString(d.lock.lockName) + ": " + parts.join(QStringLiteral("; "));
+}
 
 // Waits on the interface thread while the windows keep painting; the
 // operator's input waits until the time is over.
@@ -86,10 +107,17 @@ void TfrmLockRecord::FormShow() {
   db::Query& qryRecord = Data().qryRecord;
   if (qryRecord.IsOpen() && !qryRecord.SqlLines().empty())
     Data().OpenQuery(qryRecord.FirstLine(), qryRecord);
+  // With one lock the window is as it was before the site's locks had
+  // names.
+  ui->cbEveryLock->setVisible(TLocks().List().size() > 1);
+  ShowLastRecord();
+  dsRecordDataChange();
+}
+
+void TfrmLockRecord::ShowLastRecord() {
   const auto lock = TLocks().Current();
   SetPanel(1, TranslateText("Last record") + ": " +
                   (lock && lock->nextRecord ? QString::number(*lock->nextRecord) : QString()));
-  dsRecordDataChange();
 }
 
 
@@ -121,7 +149,9 @@ void TfrmLockRecord::btnDownloadClick() {
     }
   }
 
-  run_->Run([this, first, upper](TLockFrame&) -> TOutcomeNotice {
+  const bool everyLock = ui->cbEveryLock->isChecked();
+  run_->Run([this, first, upper, everyLock](TLockFrame&) -> TOutcomeNotice {
+    lockLine_.clear();
     run_->Step(TranslateText("downloading"));
     Finally finalSteps([this] {
       TRecord().OpenRecordList(Data().qryRecord, 0);
@@ -129,12 +159,40 @@ void TfrmLockRecord::btnDownloadClick() {
     });
     listShownAt_ = -1;
     listedThrough_ = -1;  // the first block opens the list anew
-    const TRecordDownloadResult result =
-        DownloadRecords(first, upper, [this](const TBlockProgress& p) { ShowProgress(p); });
+    const auto onProgress = [this](const TBlockProgress& p) { ShowProgress(p); };
+    if (everyLock) {
+      const std::vector<TLockDownload> locks = DownloadEveryLock(
+          first, upper, [this](const TSiteLock& lock, int index, int count) { ShowLockStart(lock, index, count); },
+          onProgress);
+      ShowLastRecord();
+      return [locks] { ShowEveryLockOutcome(locks); };
+    }
+    const TRecordDownloadResult result = DownloadRecords(first, upper, onProgress);
     if (result.status != kStatusConnectionFailed)
       SetPanel(1, TranslateText("Last record") + ": " + QString::number(result.next));
     return [this, result] { ShowDownloadOutcome(result); };
   });
+}
+
+void TfrmLockRecord::ShowLockStart(const TSiteLock& lock, int index, int count) {
+  lockLine_ = TranslateText(kLockLine, true)
+                  .arg(QString::number(index + 1), QString::number(count), QString::fromStdString(lock.lockName));
+  run_->Step(lockLine_ + "  " + TranslateText("downloading"));
+}
+
+// One notice for every lock: the locks that were not read are named with
+// their outcome, and the records of the others are kept and backed up.
+void TfrmLockRecord::ShowEveryLockOutcome(const std::vector<TLockDownload>& locks) {
+  const bool everyRead =
+      std::all_of(locks.begin(), locks.end(), [](const TLockDownload& d) { return WasRead(d.result.status); });
+  QStringList lines{TranslateText(everyRead ? kEveryLockRead : kSomeLocksNotRead, true)};
+  int invalidTimes = 0;
+  for (const TLockDownload& d : locks) {
+    lines << LockOutcomeLine(d);
+    invalidTimes += d.result.invalidTimes;
+  }
+  if (invalidTimes > 0) lines << QString::number(invalidTimes) + " " + TranslateText(kInvalidTimesNotice);
+  ShowTranslatedTip(lines.join('\n'));
 }
 
 // Reopening the list and painting the grid take milliseconds: a lock that
@@ -142,7 +200,8 @@ void TfrmLockRecord::btnDownloadClick() {
 // often as it is worth seeing.
 void TfrmLockRecord::ShowProgress(const TBlockProgress& progress) {
   if (progress.backingUp) {
-    run_->Step(TranslateText("download complated,backuping data"));
+    run_->Step((lockLine_.isEmpty() ? QString() : lockLine_ + "  ") +
+               TranslateText("download complated,backuping data"));
     return;
   }
   const qint64 now = QDateTime::currentMSecsSinceEpoch();

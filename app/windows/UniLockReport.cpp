@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "app/store/Locks.h"
 #include "app/store/UniData.h"
 #include "app/store/UniRecord.h"
 #include "app/ui/QueryList.h"
@@ -17,6 +18,7 @@ constexpr const char* kTemplate = "lockrecord.fr3";
 constexpr std::uint16_t kQuestionWidth = 350;
 constexpr const char* kKeptNotice = "records not listed before were kept, the list shows them now";
 constexpr const char* kChangedNotice = "the records changed since they were listed, nothing was deleted";
+constexpr const char* kAllLocks = "all locks";
 
 }  // namespace
 
@@ -45,6 +47,21 @@ void TfrmLockReport::FormShow() {
   ui->dtpStartTime->setTime(monthAgo.time());
   ui->dtpEndDate->setDate(now.date());
   ui->dtpEndTime->setTime(now.time());
+  ShowLockFilter();
+}
+
+// "All locks" first and chosen; then each lock of the site, added after the
+// translation so that names are shown as they are. With one lock there is
+// nothing to choose, and the window is as it was before locks had names.
+void TfrmLockReport::ShowLockFilter() {
+  ui->cbbLockFilter->clear();
+  ui->cbbLockFilter->addItem(TranslateText(kAllLocks, true), 0);
+  const std::vector<TSiteLock> locks = TLocks().List();
+  for (const TSiteLock& lock : locks) ui->cbbLockFilter->addItem(QString::fromStdString(lock.lockName), lock.lockId);
+  ui->cbbLockFilter->setCurrentIndex(0);
+  const bool several = locks.size() > 1;
+  ui->cbbLockFilter->setVisible(several);
+  ui->Label2->setVisible(several);
 }
 
 
@@ -73,6 +90,8 @@ void TfrmLockReport::btnQueryClick() {
     }
     condition += " and ORVO_BACKUPRECORD.userId=" + std::to_string(n);
   }
+  if (const int lockId = ui->cbbLockFilter->currentData().toInt(); lockId != 0)
+    condition += " and " + TRecord::BackupOfLock(lockId);
   condition_ = condition;
   name_ = ui->eUserName->text();
   OpenList();

@@ -1,6 +1,6 @@
 #pragma once
-// The Lock Report window: lists the backup copy of the lock's records by
-// time range (both ends included), user number and name, newest first;
+// The Lock Report window: lists the backup copy of the locks' records by
+// time range (both ends included), user number, name and lock, newest first;
 // previews or exports the list; and deletes the listed rows from the backup
 // table. It does not talk to the lock. The user id field takes digits only,
 // typed or pasted.
@@ -37,6 +37,8 @@ class TfrmLockReport : public TForm<QWidget> {
   void btnPrintClick();
   void btnExportClick();
   void dsRecordDataChange();
+  // The lock filter: every lock, or one.
+  void ShowLockFilter();
 
   std::unique_ptr<Ui::TfrmLockReport> ui;
   TQueryList list_;

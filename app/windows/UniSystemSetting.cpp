@@ -1,8 +1,14 @@
 #include "app/windows/UniSystemSetting.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QShowEvent>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/store/DateTimeBridge.h"
@@ -11,10 +17,115 @@
 #include "app/store/Locks.h"
 #include "app/store/Settings.h"
 #include "app/ui/LockFrame.h"
+#include "app/ui/MessageWindows.h"
+#include "app/ui/Messages.h"
 #include "app/ui/Translation.h"
 #include "ui_UniSystemSetting.h"
 
 namespace orvo {
+namespace {
+
+constexpr int kLargestMachineId = 255;
+// The width of the program's long questions.
+constexpr std::uint16_t kQuestionWidth = 350;
+constexpr const char* kRemoveQuestion = "remove the lock %1? its records stay in the database";
+// The lock list's own words (TLocks): the fixed ones are keys as they are;
+// those that name a lock are found by what stands around the name.
+constexpr const char* kLastLock = "The site's last lock cannot be removed.";
+struct TNamedLockError {
+  const char* head;
+  const char* tail;
+  const char* text;  // the key, %1 for the name
+};
+constexpr TNamedLockError kNamedLockErrors[] = {
+    {"A lock named \"", "\" exists already.", "a lock named %1 exists already"},
+    {"There is no lock named \"", "\".", "there is no lock named %1"},
+};
+
+QString LockListErrorText(const TLockListError& error) {
+  const QString what = QString::fromStdString(error.what());
+  for (const TNamedLockError& e : kNamedLockErrors) {
+    const QString head = QString::fromLatin1(e.head);
+    const QString tail = QString::fromLatin1(e.tail);
+    if (what.size() >= head.size() + tail.size() && what.startsWith(head) && what.endsWith(tail))
+      return TranslateText(e.text, true).arg(what.mid(head.size(), what.size() - head.size() - tail.size()));
+  }
+  return TranslateText(what, true);
+}
+
+// Runs a change of the lock list; a change the list refuses is told.
+template <class Change>
+void ChangeLocks(Change change) {
+  try {
+    change();
+  } catch (const TLockListError& e) {
+    ShowTranslatedTip(LockListErrorText(e));
+  }
+}
+
+// A new lock is reached like the current one, on the next machine id its
+// port has free.
+TSiteLock NewLock(const QString& name) {
+  TSiteLock lock;
+  lock.lockName = name.toStdString();
+  lock.link = CurrentLink();
+  lock.lockType = LockType;
+  int highest = 0;
+  for (const TSiteLock& l : TLocks().List())
+    if (l.link.port == lock.link.port) highest = std::max<int>(highest, l.link.machineId);
+  lock.link.machineId = static_cast<std::uint8_t>(std::min(highest + 1, kLargestMachineId));
+  return lock;
+}
+
+}  // namespace
+
+TfrmLockName::TfrmLockName(const QString& caption, const QString& name, QWidget* parent) : TForm(parent) {
+  setObjectName(QStringLiteral("frmLockName"));
+  setWindowTitle(caption);
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  auto* label = new QLabel(QStringLiteral("lock name"), this);
+  label->setObjectName(QStringLiteral("Label1"));
+  eLockName_ = new QLineEdit(name, this);
+  eLockName_->setObjectName(QStringLiteral("eLockName"));
+  eLockName_->setMinimumWidth(180);
+  auto* btnOK = new QPushButton(QStringLiteral("OK"), this);
+  btnOK->setObjectName(QStringLiteral("btnOK"));
+  btnOK->setDefault(true);
+  auto* btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  for (QPushButton* b : {btnOK, btnCancel}) b->setMinimumSize(75, 25);
+
+  auto* rowName = new QHBoxLayout;
+  rowName->addWidget(label);
+  rowName->addWidget(eLockName_, 1);
+  auto* rowButtons = new QHBoxLayout;
+  rowButtons->setSpacing(13);
+  rowButtons->addStretch();
+  rowButtons->addWidget(btnOK);
+  rowButtons->addWidget(btnCancel);
+  rowButtons->addStretch();
+  auto* rows = new QVBoxLayout(this);
+  rows->setSpacing(10);
+  rows->addLayout(rowName);
+  rows->addLayout(rowButtons);
+
+  connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmLockName::FormShow() {
+  TranslateForm(this);
+  eLockName_->selectAll();
+  setFixedSize(sizeHint());
+  CentreOnScreen(this);
+}
+
+std::optional<QString> TfrmLockName::Ask(const QString& caption, const QString& name, QWidget* parent) {
+  TfrmLockName dialog(caption, name, parent);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.eLockName_->text().trimmed();
+}
 
 TfrmSystemSetting::TfrmSystemSetting(QWidget* parent) : TForm(parent), ui(new Ui::TfrmSystemSetting) {
   ui->setupUi(this);
@@ -26,27 +137,112 @@ TfrmSystemSetting::TfrmSystemSetting(QWidget* parent) : TForm(parent), ui(new Ui
   // Only the operator's choice counts as a change, not the selection made
   // when the window is shown.
   connect(ui->cbbVersion, &QComboBox::activated, this, Handler(this, &TfrmSystemSetting::cbbVersionChange));
+  connect(ui->cbbLock, &QComboBox::activated, this, Handler(this, &TfrmSystemSetting::cbbLockChange));
+  connect(ui->btnAddLock, &QPushButton::clicked, this, Handler(this, &TfrmSystemSetting::btnAddLockClick));
+  connect(ui->btnRenameLock, &QPushButton::clicked, this, Handler(this, &TfrmSystemSetting::btnRenameLockClick));
+  connect(ui->btnRemoveLock, &QPushButton::clicked, this, Handler(this, &TfrmSystemSetting::btnRemoveLockClick));
 }
 
 TfrmSystemSetting::~TfrmSystemSetting() = default;
 
 void TfrmSystemSetting::FormShow() {
   TranslateForm(this);
+  // The names and ports are added after the translation: they are shown as
+  // they are.
+  ShowLocks();
   ui->cbbPort->clear();
   for (int port = 1; port <= 255; ++port) ui->cbbPort->addItem(QStringLiteral("COM%1").arg(port));
-  ui->cbbPort->setCurrentIndex(static_cast<int>(PortNo) - 1);
-  ui->cbbBaud->setCurrentIndex(ui->cbbBaud->findText(QString::number(BaudRate), Qt::MatchExactly));
-  ui->eDN->setValue(MachineId);
+  ShowLinkSettings();
   const QDateTime now = QDateTime::currentDateTime();
   ui->dtpSysDate->setDate(now.date());
   ui->dtpSysTime->setTime(now.time());
+}
+
+void TfrmSystemSetting::ShowLocks() {
+  ui->cbbLock->clear();
+  for (const TSiteLock& lock : TLocks().List())
+    ui->cbbLock->addItem(QString::fromStdString(lock.lockName), lock.lockId);
+  ui->cbbLock->setCurrentIndex(ui->cbbLock->findData(CurrentLockId));
+}
+
+void TfrmSystemSetting::ShowLinkSettings() {
+  ui->cbbPort->setCurrentIndex(static_cast<int>(PortNo) - 1);
+  ui->cbbBaud->setCurrentIndex(ui->cbbBaud->findText(QString::number(BaudRate), Qt::MatchExactly));
+  ui->eDN->setValue(MachineId);
   // The list's codes carry leading zeros, so a code stored from it is not
   // found again and the list opens without selection.
   ui->cbbVersion->setCurrentIndex(ui->cbbVersion->findText(QString::number(LockType), Qt::MatchExactly));
 }
 
+// The main window shows the lock chosen, with its lock type and whether it
+// answers.
+void TfrmSystemSetting::UseCurrentLock() {
+  if (const auto lock = TLocks().Current()) LockType = lock->lockType;
+  ShowLocks();
+  ShowLinkSettings();
+  if (OnLockType) OnLockType(LockType);
+  if (OnLockChange) OnLockChange();
+  TLockFrame frame;
+  TestLink(CurrentLink());
+}
+
+void TfrmSystemSetting::cbbLockChange() {
+  const auto lock = TLocks().ById(ui->cbbLock->currentData().toInt());
+  if (!lock) {
+    // Another PC removed it meanwhile.
+    ShowLocks();
+    return;
+  }
+  if (lock->lockId == CurrentLockId) return;
+  ChooseCurrentLock(*lock);
+  UseCurrentLock();
+}
+
+// The new lock becomes the current one, so that its link settings are
+// those the operator sets next.
+void TfrmSystemSetting::btnAddLockClick() {
+  const auto name = TfrmLockName::Ask(QStringLiteral("Add Lock"), {}, this);
+  if (!name) return;
+  ChangeLocks([this, &name] {
+    const auto added = TLocks().ById(TLocks().Add(NewLock(*name)));
+    ChooseCurrentLock(*added);
+    UseCurrentLock();
+  });
+}
+
+void TfrmSystemSetting::btnRenameLockClick() {
+  const QString from = ui->cbbLock->currentText();
+  const auto name = TfrmLockName::Ask(QStringLiteral("Rename Lock"), from, this);
+  if (!name) return;
+  ChangeLocks([this, &from, &name] {
+    TLocks().Rename(from.toStdString(), name->toStdString());
+    ShowLocks();
+    if (OnLockChange) OnLockChange();
+  });
+}
+
+// The lock's records stay in the database; the site keeps at least one
+// lock.
+void TfrmSystemSetting::btnRemoveLockClick() {
+  const QString name = ui->cbbLock->currentText();
+  if (TLocks().List().size() <= 1) {
+    ShowTip(kLastLock);
+    return;
+  }
+  if (!AskTranslatedYesNo(TranslateText(kRemoveQuestion, true).arg(name), kQuestionWidth, TDefaultAnswer::No))
+    return;
+  ChangeLocks([this, &name] {
+    const std::int32_t current = CurrentLockId;
+    TLocks().Remove(name.toStdString());
+    if (CurrentLockId != current)
+      UseCurrentLock();
+    else
+      ShowLocks();
+  });
+}
 
 void TfrmSystemSetting::btnSetPortClick() {
+
   const std::uint8_t port = static_cast<std::uint8_t>(ui->cbbPort->currentIndex() + 1);
   bool isNumber = false;
   const std::int32_t baud = ui->cbbBaud->currentText().toInt(&isNumber);

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimeEdit>
@@ -12,9 +13,11 @@
 #include <ctime>
 
 #include "app/store/DateTimeBridge.h"
+#include "app/store/Locks.h"
 #include "devlink/QXData.h"
 #include "tests/support/LinkStateLog.h"
 #include "tests/support/LockedProgram.h"
+#include "tests/support/ModalAnswer.h"
 #include "tests/support/NoticeLog.h"
 #include "tests/support/ScriptedLock.h"
 
@@ -103,10 +106,12 @@ TEST_F(SystemSettingTest, SetPortWithoutABaudRateShowsTheErrorAndChangesNothing)
   auto w = Open();
   ASSERT_EQ(Get<QComboBox>(w.get(), "cbbBaud")->currentIndex(), -1);
   EXPECT_EQ(Get<QComboBox>(w.get(), "cbbPort")->currentIndex(), -1);
+  // Orvo.ini names the current lock from the start; nothing else is written.
+  const std::string before = program.folder.ReadFile("Orvo.ini");
   Click(w.get(), "btnSetPort");
   ASSERT_EQ(notices.Messages().size(), 1);
   EXPECT_EQ(notices.Titles()[0], "Error");
-  EXPECT_FALSE(std::filesystem::exists(program.folder / "Orvo.ini"));
+  EXPECT_EQ(program.folder.ReadFile("Orvo.ini"), before);
   EXPECT_TRUE(linkStates.empty());
   EXPECT_EQ(BaudRate, 14400);
   EXPECT_EQ(PortNo, 0);
@@ -175,6 +180,198 @@ TEST_F(SystemSettingTest, AVersionStoresItsCodeWhichIsNotFoundAgain) {
   w.reset();
   auto again = Open();
   EXPECT_EQ(Get<QComboBox>(again.get(), "cbbVersion")->currentIndex(), -1);
+}
+
+// The site's locks in the window: the name dialog answered as the operator
+// would (nullopt: Cancel), and the list as cbbLock shows it.
+class SystemSettingLocksTest : public SystemSettingTest {
+ protected:
+  // Clicks a lock button and types name into the name dialog it opens
+  // (Cancel for nullopt); the name the dialog offered first.
+  QString NameDialog(QWidget* w, const char* button, std::optional<QString> name) {
+    QString offered;
+    test::ModalAnswer answer([&](QWidget* dialog) {
+      auto* edit = dialog->findChild<QLineEdit*>("eLockName");
+      ASSERT_NE(edit, nullptr);
+      offered = edit->text();
+      if (!name) return dialog->findChild<QPushButton*>("btnCancel")->click();
+      edit->setText(*name);
+      dialog->findChild<QPushButton*>("btnOK")->click();
+    });
+    Click(w, button);
+    EXPECT_TRUE(answer.Answered());
+    return offered;
+  }
+  static QStringList Listed(QWidget* w) {
+    auto* locks = Get<QComboBox>(w, "cbbLock");
+    QStringList names;
+    for (int i = 0; i < locks->count(); ++i) names << locks->itemText(i);
+    return names;
+  }
+  static QStringList Stored() {
+    QStringList names;
+    for (const TSiteLock& lock : TLocks().List()) names << QString::fromStdString(lock.lockName);
+    return names;
+  }
+  static void Choose(QWidget* w, const QString& name) {
+    auto* locks = Get<QComboBox>(w, "cbbLock");
+    const int index = locks->findText(name);
+    ASSERT_GE(index, 0) << name.toStdString();
+    locks->setCurrentIndex(index);
+    emit locks->activated(index);
+  }
+
+  const QString first = QString::fromStdString(CurrentLockName());
+  int lockChanges = 0;
+};
+
+TEST_F(SystemSettingLocksTest, AddedLockBecomesCurrentWithTheNextMachineIdOfItsPort) {
+  auto w = Open();
+  w->OnLockChange = [this] { ++lockChanges; };
+  EXPECT_EQ(Listed(w.get()), QStringList{first});
+  EXPECT_EQ(NameDialog(w.get(), "btnAddLock", QStringLiteral("  后门 Back door\u3000")), "");
+  // Trimmed, Chinese blanks too.
+  EXPECT_EQ(Stored(), (QStringList{first, QStringLiteral("后门 Back door")}));
+  EXPECT_EQ(Listed(w.get()), Stored());
+  EXPECT_EQ(Get<QComboBox>(w.get(), "cbbLock")->currentText(), QStringLiteral("后门 Back door"));
+  EXPECT_EQ(CurrentLockName(), "后门 Back door");
+  EXPECT_EQ(Get<QSpinBox>(w.get(), "eDN")->value(), 2);
+  EXPECT_EQ(ConfigFile->ReadLinkSettings(), (LinkSettings{1, 19200, 2}));
+  EXPECT_EQ(lockChanges, 1);
+  EXPECT_TRUE(notices.Messages().isEmpty()) << notices.Messages().join('|').toStdString();
+  // The lock on machine id 2 does not answer.
+  EXPECT_EQ(linkStates, std::vector<bool>{false});
+
+  // Cancel adds nothing.
+  NameDialog(w.get(), "btnAddLock", std::nullopt);
+  EXPECT_EQ(Stored().size(), 2);
+}
+
+TEST_F(SystemSettingLocksTest, NamesTheListRefusesAreToldAndChangeNothing) {
+  auto w = Open();
+  w->OnLockChange = [this] { ++lockChanges; };
+  NameDialog(w.get(), "btnAddLock", QStringLiteral("Back door"));
+  const struct {
+    const char* button;
+    QString name;
+    QString told;
+  } cases[] = {
+      {"btnAddLock", "   ", "A lock needs a name."},
+      {"btnAddLock", " Back door ", "a lock named Back door exists already"},
+      {"btnRenameLock", first, "a lock named " + first + " exists already"},
+  };
+  for (const auto& c : cases) {
+    notices.Clear();
+    const int changes = lockChanges;
+    NameDialog(w.get(), c.button, c.name);
+    EXPECT_EQ(notices.Messages(), QStringList{c.told}) << c.button << " " << c.name.toStdString();
+    EXPECT_EQ(Stored(), (QStringList{first, "Back door"}));
+    EXPECT_EQ(lockChanges, changes);
+  }
+}
+
+TEST_F(SystemSettingLocksTest, RenameOffersTheNameAndTellsTheMainWindow) {
+  auto w = Open();
+  w->OnLockChange = [this] { ++lockChanges; };
+  EXPECT_EQ(NameDialog(w.get(), "btnRenameLock", QStringLiteral("前门")), first);
+  EXPECT_EQ(Stored(), QStringList{QStringLiteral("前门")});
+  EXPECT_EQ(Listed(w.get()), Stored());
+  EXPECT_EQ(CurrentLockName(), "前门");
+  EXPECT_EQ(ConfigFile->ReadCurrentLockName(), "前门");
+  EXPECT_EQ(lockChanges, 1);
+  EXPECT_TRUE(linkStates.empty()) << "a new name tests no link";
+}
+
+TEST_F(SystemSettingLocksTest, ChoosingALockShowsAndUsesItsLinkSettings) {
+  TSiteLock back;
+  back.lockName = "Back door";
+  back.link = {3, 38400, 9};
+  back.lockType = 3407;
+  TLocks().Add(back);
+  auto w = Open();
+  w->OnLockChange = [this] { ++lockChanges; };
+  Choose(w.get(), "Back door");
+  EXPECT_EQ(Get<QComboBox>(w.get(), "cbbPort")->currentText(), "COM3");
+  EXPECT_EQ(Get<QComboBox>(w.get(), "cbbBaud")->currentText(), "38400");
+  EXPECT_EQ(Get<QSpinBox>(w.get(), "eDN")->value(), 9);
+  EXPECT_EQ(CurrentLink(), (LinkSettings{3, 38400, 9}));
+  EXPECT_EQ(ConfigFile->ReadLinkSettings(), (LinkSettings{3, 38400, 9}));
+  EXPECT_EQ(LockType, 3407);
+  EXPECT_EQ(lockTypes, std::vector<std::uint16_t>{3407});
+  EXPECT_EQ(lockChanges, 1);
+  EXPECT_EQ(linkStates, std::vector<bool>{false}) << "COM3 reaches no lock";
+
+  // Set Port stores the settings shown with the chosen lock, not the first.
+  Get<QSpinBox>(w.get(), "eDN")->setValue(4);
+  Click(w.get(), "btnSetPort");
+  EXPECT_EQ(TLocks().Find("Back door")->link, (LinkSettings{3, 38400, 4}));
+  EXPECT_EQ(TLocks().Find(first.toStdString())->link, (LinkSettings{1, 19200, 1}));
+
+  Choose(w.get(), first);
+  EXPECT_EQ(Get<QComboBox>(w.get(), "cbbPort")->currentText(), "COM1");
+  EXPECT_EQ(Get<QSpinBox>(w.get(), "eDN")->value(), 1);
+  EXPECT_EQ(linkStates.back(), true);
+  EXPECT_EQ(lockTypes.back(), kDefaultLockType);
+}
+
+// Remove's question is answered here, not by the fixture's log.
+TEST(SystemSettingRemoveLockTest, RemoveAsksWithNoReadyKeepsTheRecordsAndNeverTheLastLock) {
+  test::LockedProgram program({"--records", "0"});
+  const std::string first = CurrentLockName();
+  TfrmSystemSetting w;
+  w.show();
+  int lockChanges = 0;
+  w.OnLockChange = [&lockChanges] { ++lockChanges; };
+  auto remove = [&w](test::NoticeLog&& log) {
+    w.findChild<QPushButton*>("btnRemoveLock")->click();
+    return std::pair{log.Messages(), log.EnterPressed()};
+  };
+  auto stored = [] {
+    std::vector<std::string> names;
+    for (const TSiteLock& lock : TLocks().List()) names.push_back(lock.lockName);
+    return names;
+  };
+
+  EXPECT_EQ(remove(test::NoticeLog(true)).first, QStringList{"The site's last lock cannot be removed."});
+  EXPECT_EQ(stored(), std::vector<std::string>{first});
+
+  TSiteLock back;
+  back.lockName = "Back door";
+  ChooseCurrentLock(TLocks().ById(TLocks().Add(back)).value());
+  ASSERT_TRUE(program.data->ExecuteSQL("insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType,lockId) "
+                                       "values(1,1,'2030-01-01 00:00:00',1," + std::to_string(CurrentLockId) + ")"));
+  w.close();
+  TfrmSystemSetting again;
+  again.show();
+  again.OnLockChange = [&lockChanges] { ++lockChanges; };
+  auto removeAgain = [&again](test::NoticeLog&& log) {
+    again.findChild<QPushButton*>("btnRemoveLock")->click();
+    return std::pair{log.Messages(), log.EnterPressed()};
+  };
+  const auto [asked, enter] = removeAgain(test::NoticeLog(test::NoticeLog::PressEnter{}));
+  EXPECT_EQ(asked, QStringList{"?remove the lock Back door? its records stay in the database"});
+  EXPECT_EQ(enter, QStringList{"btnNo"});
+  EXPECT_EQ(stored(), (std::vector<std::string>{first, "Back door"}));
+
+  EXPECT_EQ(removeAgain(test::NoticeLog(true)).first.size(), 1);
+  EXPECT_EQ(stored(), std::vector<std::string>{first});
+  EXPECT_EQ(lockChanges, 1) << "the current lock went";
+  EXPECT_EQ(CurrentLockName(), first);
+  EXPECT_EQ(again.findChild<QComboBox*>("cbbLock")->currentText().toStdString(), first);
+  auto kept = program.data->NewQuery();
+  program.data->OpenQuery("select count(*) from ORVO_BACKUPRECORD", *kept);
+  EXPECT_EQ(kept->At(0, 0).AsInteger(), 1) << "the lock's records stay";
+}
+
+// The lock list's refusals in the operator's language.
+TEST_F(SystemSettingLocksTest, RefusalsAreTranslated) {
+  OpenLanguageFile(0);
+  auto w = Open();
+  NameDialog(w.get(), "btnAddLock", QStringLiteral("后门"));
+  notices.Clear();
+  NameDialog(w.get(), "btnAddLock", QStringLiteral("后门"));
+  EXPECT_EQ(notices.Messages(), QStringList{QStringLiteral("已经有名为“后门”的门锁了。")});
+  LanguageFile.reset();
 }
 
 // The lock's clock is wall-clock time: in a time zone with daylight saving,
