@@ -48,6 +48,8 @@ class SiteLocksTest : private StateFolder, public CliTest {
  protected:
   SiteLocksTest() : CliTest(LockWithRecords(states, "front", 500)), back(LockWithRecords(states, "back", 600)) {
     folder.MapPort(2, back.PtyPath());
+    // An English site: its first lock is "Lock 1".
+    folder.WriteFile("Orvo.ini", "[Language]\nchoice=1\n");
   }
 
   // The site's second lock, the first being "Lock 1" made from Orvo.ini
@@ -267,7 +269,7 @@ TEST_F(CopiedSiteTest, TheFirstStartOnTheServerGivesTheCopiedRecordsToTheFirstLo
           "drop table ORVO_BACKUPRECORD;"
           "create table ORVO_BACKUPRECORD (recordNo INTEGER, userId INTEGER, opTime DATETIME, openType INTEGER);"
           "insert into ORVO_BACKUPRECORD values (1, 5, '2011-03-05 14:07:09', 1), (2, 7, '2011-03-05 15:00:00', 3);");
-  folder.WriteFile("Orvo.ini", "[Sys]\nport=1\nbaud=19200\ndn=1\n[lockrc]\n1=41\n");
+  folder.WriteFile("Orvo.ini", "[Language]\nchoice=1\n[Sys]\nport=1\nbaud=19200\ndn=1\n[lockrc]\n1=41\n");
 
   QProcess mkdb;
   mkdb.start(QString::fromStdString((test::BuildProgramDir() / "orvo-mkdb").string()),

@@ -34,14 +34,15 @@ TableDataset RecordList(int rows) {
                                       {"realname", FieldKind::Text},
                                       {"usersex", FieldKind::Text},
                                       {"opTime", FieldKind::DateTime},
-                                      {"openType", FieldKind::Text}});
+                                      {"openType", FieldKind::Text},
+                                      {"lockName", FieldKind::Text}});
   for (int i = 1; i <= rows; ++i) {
     char time[32];
     std::snprintf(time, sizeof time, "2024-%02d-%02d %02d:%02d:%02d", i % 12 + 1, i % 28 + 1,
                   i % 24, i % 60, (i * 7) % 60);
     data.AddRow({Cell{std::int64_t{i}}, Cell{std::int64_t{i % 40 + 1}}, Cell{kNames[i % 7]},
                  Cell{std::string(i % 2 ? "男" : "女")}, Cell{std::string(time)},
-                 Cell{std::string(i % 3 ? "Password" : "指纹")}});
+                 Cell{std::string(i % 3 ? "Password" : "指纹")}, Cell{std::string(i % 2 ? "Front door" : "后门")}});
   }
   return data;
 }

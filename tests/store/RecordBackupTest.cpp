@@ -110,15 +110,16 @@ TEST_P(RecordLists, JoinNamesAndTheOpenTypeOfTheCurrentLanguage) {
       "values(1,17,'O''Neil','M',1,0)");
   Insert(5, 17, "2024-03-04 08:12:33", 2);
   Insert(6, 99, "2024-03-04 09:00:00", 42);  // unknown user and open type
+  const std::string lock = CurrentLockName();  // the lock the records were read from
   TRecord r;
   struct Case {
     std::uint8_t language;
     std::vector<std::string> rows;
   };
   const Case cases[] = {
-      {0, {"5 | 17 | O'Neil | M | 2024-03-04 08:12:33 | IC卡", "6 | 99 |  |  | 2024-03-04 09:00:00 | "}},
-      {1, {"5 | 17 | O'Neil | M | 2024-03-04 08:12:33 | IC card", "6 | 99 |  |  | 2024-03-04 09:00:00 | "}},
-      {2, {"5 | 17 | O'Neil | M | 2024-03-04 08:12:33 | IC card", "6 | 99 |  |  | 2024-03-04 09:00:00 | "}},
+      {0, {"5 | 17 | O'Neil | M | 2024-03-04 08:12:33 | IC卡 | " + lock, "6 | 99 |  |  | 2024-03-04 09:00:00 |  | " + lock}},
+      {1, {"5 | 17 | O'Neil | M | 2024-03-04 08:12:33 | IC card | " + lock, "6 | 99 |  |  | 2024-03-04 09:00:00 |  | " + lock}},
+      {2, {"5 | 17 | O'Neil | M | 2024-03-04 08:12:33 | IC card | " + lock, "6 | 99 |  |  | 2024-03-04 09:00:00 |  | " + lock}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.language));
@@ -130,7 +131,7 @@ TEST_P(RecordLists, JoinNamesAndTheOpenTypeOfTheCurrentLanguage) {
     std::vector<QString> columns;
     for (int i = 0; i < data->qryRecord.ColumnCount(); ++i)
       columns.push_back(QString::fromStdString(data->qryRecord.ColumnName(i)).toLower());
-    EXPECT_EQ(columns, (std::vector<QString>{"recordno", "userid", "realname", "usersex", "optime", "opentype"}));
+    EXPECT_EQ(columns, (std::vector<QString>{"recordno", "userid", "realname", "usersex", "optime", "opentype", "lockname"}));
   }
 }
 
@@ -145,9 +146,11 @@ TEST_P(RecordLists, ARowLimitAndTheBackupListNewestFirst) {
   BackupAllRecords();
   const auto q = data->NewQuery();
   r.OpenBackupList("", *q);
+  const std::string lock = " | " + CurrentLockName();
   EXPECT_EQ(Rows(q->FirstLine()),
-            (std::vector<std::string>{"2 | 12 |  |  | 2024-03-06 08:00:00 | 密码", "3 | 13 |  |  | 2024-03-05 08:00:00 | 密码",
-                                      "1 | 11 |  |  | 2024-03-04 08:00:00 | 密码"}));
+            (std::vector<std::string>{"2 | 12 |  |  | 2024-03-06 08:00:00 | 密码" + lock,
+                                      "3 | 13 |  |  | 2024-03-05 08:00:00 | 密码" + lock,
+                                      "1 | 11 |  |  | 2024-03-04 08:00:00 | 密码" + lock}));
   r.OpenBackupList("ORVO_BACKUPRECORD.opTime>='2024-03-05 00:00:00'", *q);
   EXPECT_EQ(q->RowCount(), 2);
 }

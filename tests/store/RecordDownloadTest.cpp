@@ -60,10 +60,11 @@ TEST_P(RecordDownloadTest, TheListKeepsUpWithTheBlocksWithoutOpeningAgain) {
   EXPECT_EQ(data->qryRecord.Field("realname").AsText(), "O'Neil");
   // The list opened anew holds the same rows in the same order.
   const std::string statement = data->qryRecord.FirstLine();
+  const std::string lock = " | " + CurrentLockName();
   EXPECT_EQ(Rows(statement), (std::vector<std::string>{
-                                 "1 | 17 |  |  | 2024-03-04 08:00:00 | 密码",
-                                 "2 | 18 | O'Neil |  | 2024-03-04 08:01:00 | IC卡",
-                                 "3 | 19 |  |  | 2024-03-04 08:02:00 | 指纹"}));
+                                 "1 | 17 |  |  | 2024-03-04 08:00:00 | 密码" + lock,
+                                 "2 | 18 | O'Neil |  | 2024-03-04 08:01:00 | IC卡" + lock,
+                                 "3 | 19 |  |  | 2024-03-04 08:02:00 | 指纹" + lock}));
 }
 
 // Nothing changes before the lock has answered: not the working rows (the

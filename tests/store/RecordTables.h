@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/store/Language.h"
+#include "app/store/Locks.h"
 #include "app/store/UniData.h"
 #include "app/store/UniRecord.h"
 #include "tests/store/StoreTest.h"
@@ -42,6 +43,7 @@ class RecordStoreTest : public StoreTest {
     r.opTime = QDateTime::fromString(time, "yyyy-MM-dd HH:mm:ss");
     r.opTime.setTimeSpec(Qt::UTC);
     r.openType = openType;
+    r.lockId = CurrentLockId;
     ASSERT_TRUE(r.InsertRecord());
   }
 };

@@ -42,8 +42,9 @@ class SiteLocksTest : public test::RecordStoreTest {
 
 TEST_P(SiteLocksTest, TwoDoorsWithOneMachineIdKeepTheirOwnRecordsAndNumbers) {
   AddSecondDoor();
+  // The site's first lock, named in the language of the program folder.
   const std::string first = CurrentLockName();
-  EXPECT_EQ(first, "Lock 1");
+  EXPECT_EQ(first, TranslateText("Lock").toStdString() + " 1");
   // The same events at both doors: the front door's then the back door's
   // blocks.
   const std::vector<test::ScriptedBlock> events{{0, NumberedRecords(1, 25)}, {kStatusNoRecord}};
@@ -56,7 +57,7 @@ TEST_P(SiteLocksTest, TwoDoorsWithOneMachineIdKeepTheirOwnRecordsAndNumbers) {
         started.push_back(lock.lockName + " " + std::to_string(index + 1) + "/" + std::to_string(count));
       });
 
-  EXPECT_EQ(started, (std::vector<std::string>{"Lock 1 1/2", "Back door 2/2"}));
+  EXPECT_EQ(started, (std::vector<std::string>{first + " 1/2", "Back door 2/2"}));
   ASSERT_EQ(results.size(), 2u);
   for (const TLockDownload& r : results) {
     SCOPED_TRACE(r.lock.lockName);
@@ -97,7 +98,7 @@ TEST_P(SiteLocksTest, EveryLockReadsPastALockThatDoesNotAnswer) {
   EXPECT_EQ(results[1].result.status, kStatusConnectionFailed);
   EXPECT_EQ(results[2].result.status, kStatusSuccess);
   // The third lock's records join the first's in the working rows.
-  EXPECT_EQ(Count("ORVO_RECORD", "Lock 1"), 3);
+  EXPECT_EQ(Count("ORVO_RECORD", CurrentLockName()), 3);
   EXPECT_EQ(Count("ORVO_RECORD", "Gate"), 2);
   EXPECT_FALSE(TLocks().Find("Back door")->nextRecord);
 }
@@ -110,7 +111,7 @@ TEST_P(SiteLocksTest, TheListRefusesBadNamesAndKeepsItsLastLock) {
   } refused[] = {
       {"an empty name", [] { TLocks().Add(TSiteLock{}); }},
       {"blanks only", [] { TLocks().Rename("Back door", "   "); }},
-      {"a taken name", [] { TLocks().Rename("Back door", "Lock 1"); }},
+      {"a taken name", [] { TLocks().Rename("Back door", CurrentLockName()); }},
       {"a taken name, padded", [&] { TLocks().Add(TSiteLock{0, " Back door ", {}, kDefaultLockType, {}}); }},
       {"no such lock", [] { TLocks().Remove("Cellar"); }},
   };
@@ -125,7 +126,7 @@ TEST_P(SiteLocksTest, TheListRefusesBadNamesAndKeepsItsLastLock) {
   ScriptRecordBlocks({{0, NumberedRecords(1, 2)}, {kStatusNoRecord}});
   DownloadRecords(0, kAllRecordsUpper);
   const std::int32_t first = CurrentLockId;
-  TLocks().Remove("Lock 1");
+  TLocks().Remove(CurrentLockName());
   EXPECT_EQ(CurrentLockName(), "后门");
   EXPECT_EQ(Rows("select count(*) from ORVO_BACKUPRECORD where lockId=" + std::to_string(first)).front(), "2");
   EXPECT_THROW(TLocks().Remove("后门"), TLockListError);

@@ -47,7 +47,8 @@ void MakePreviousVersion(db::Connection& c, Engine engine) {
 class SiteUpgradeTest : public ::testing::TestWithParam<Engine> {
  protected:
   void SetUp() override {
-    std::string settings = "[Sys]\nport=2\nbaud=9600\ndn=1\nlock=3486\n[lockrc]\n1=61\n3=12\n";
+    // An English site: its locks are "Lock 1" and on.
+    std::string settings = "[Language]\nchoice=1\n[Sys]\nport=2\nbaud=9600\ndn=1\nlock=3486\n[lockrc]\n1=61\n3=12\n";
     std::unique_ptr<db::Connection> c;
     if (GetParam() == Engine::Server) {
       ORVO_SKIP_WITHOUT_SERVER();
@@ -131,7 +132,7 @@ TEST_P(SiteUpgradeTest, ALaterPcFindsItsLockByPortAndMachineIdOrAddsIt) {
   const std::string db = settings.find("[db]") == std::string::npos ? "" : settings.substr(settings.find("[db]"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    folder.WriteFile("Orvo.ini", std::string("[Sys]\n") + c.sys + db);
+    folder.WriteFile("Orvo.ini", std::string("[Language]\nchoice=1\n[Sys]\n") + c.sys + db);
     auto data = Start();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(CurrentLockName(), c.lockName);
