@@ -95,6 +95,9 @@ class TLockGate {
   // ForgetLinkState; none when no operation asked since.
   std::optional<bool> LinkState() const { return linkState_; }
   void ForgetLinkState() { linkState_.reset(); }
+  // Sets what LinkState reports (an operation over several links reports
+  // the one of the program's link settings).
+  void SetLinkState(bool opened) { linkState_ = opened; }
 
   // Why the last link that did not open failed: the port's errno value
   // (EBUSY: another program holds the port), or 0 when the port opened and

@@ -117,6 +117,11 @@ std::vector<TLockDownload> DownloadEveryLock(const TLockRangeProc& rangeOf, cons
     if (watch.done) watch.done(done);
     results.push_back(std::move(done));
   }
+  // The link state reported afterwards is the current lock's, whose link
+  // settings the program shows, not the last lock's read.
+  for (const TLockDownload& d : results)
+    if (d.lock.lockId == CurrentLockId && d.upper >= d.first)
+      LockGate().SetLinkState(d.result.status != kStatusConnectionFailed);
   return results;
 }
 

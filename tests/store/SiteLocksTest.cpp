@@ -101,6 +101,14 @@ TEST_P(SiteLocksTest, EveryLockReadsPastALockThatDoesNotAnswer) {
   EXPECT_EQ(Count("ORVO_RECORD", CurrentLockName()), 3);
   EXPECT_EQ(Count("ORVO_RECORD", "Gate"), 2);
   EXPECT_FALSE(TLocks().Find("Back door")->nextRecord);
+  // What the main window hears is the current lock's link, which opened.
+  EXPECT_EQ(LockGate().LinkState(), true);
+
+  // The current lock silent, the last one answering: the link is down.
+  Lock().openAnswers = {false, true, true};
+  ScriptRecordBlocks({{kStatusNoRecord}, {kStatusNoRecord}});
+  DownloadEveryLock(0, kAllRecordsUpper);
+  EXPECT_EQ(LockGate().LinkState(), false);
 }
 
 TEST_P(SiteLocksTest, TheListRefusesBadNamesAndKeepsItsLastLock) {
