@@ -24,6 +24,8 @@ SHOTS_WIDE_PERIODS=(periodsetting3)
 # Taken against a lock whose clock battery is flat: its record times are no
 # dates.
 SHOTS_FLAT_BATTERY=(invalidtimes)
+# Taken at a site with two doors, each a simulated lock of its own.
+SHOTS_TWO_DOORS=(everylock)
 
 shot_main() {
   capture main
@@ -145,6 +147,26 @@ shot_lockreport() {
   capture lockreport
 }
 
+# Lock Record at a site with two doors: Every lock (after All records in
+# the tab order) read, its outcome, then the list with each record's door;
+# then the Lock Report with its choice of door.
+shot_everylock() {
+  tool 3
+  click_radio 2
+  xdotool key Tab space Tab space  # Every lock, Download
+  local notice
+  notice=$(wait_for_dialog)
+  capture everylock-notice "$notice"
+  xdotool windowfocus --sync "$notice" key Return
+  wait_gone "$notice"
+  sleep 0.5
+  capture everylock
+  tool 4
+  click_control 1  # Query
+  sleep 0.5
+  capture lockreport-doors
+}
+
 # The User Report, from the Report button's drop-down arrow, after Query
 # (the 5th control: Export, Print, Clear DB, the user id, Query).
 shot_userreport() {
@@ -212,7 +234,7 @@ stop() {  # stop PID...: ends the processes this script started
   done
 }
 cleanup() {
-  stop "$program" "$sim" "$xvfb"
+  stop "$program" "$sim" "${sim2:-}" "$xvfb"
   rm -rf "$tmp"
 }
 trap cleanup EXIT INT TERM
@@ -530,5 +552,22 @@ for lang in 0 1; do
   for s in "${SHOTS_FLAT_BATTERY[@]}"; do "shot_$s"; done
 
   stop "$program" "$sim"
-  program='' sim=''
+
+  # Two doors: the front door on COM1, the back door on COM2.
+  printf '[Language]\nchoice=%s\n' "$lang" >"$folder/Orvo.ini"
+  fresh_database
+  : >"$tmp/sim.out"
+  "$folder/orvo-locksim" --records 40 --users 20 --link "$folder/ttyFRONT" >"$tmp/sim.out" 2>&1 &
+  sim=$!
+  : >"$tmp/sim2.out"
+  "$folder/orvo-locksim" --records 25 --users 20 --seed 7 --link "$folder/ttyBACK" >"$tmp/sim2.out" 2>&1 &
+  sim2=$!
+  for _ in $(seq 100); do [ -s "$tmp/sim.out" ] && [ -s "$tmp/sim2.out" ] && break; sleep 0.05; done
+  printf '[ports]\n1=%s\n2=%s\n' "$folder/ttyFRONT" "$folder/ttyBACK" >"$folder/HComm.ini"
+  "$folder/orvo-cli" locks add "$(pick 'Back door' '后门')" --port 2 >/dev/null
+  "$folder/orvo-cli" locks rename "$(pick 'Lock 1' '门锁 1')" "$(pick 'Front door' '前门')" >/dev/null
+  start_program
+  for s in "${SHOTS_TWO_DOORS[@]}"; do "shot_$s"; done
+  stop "$program" "$sim" "$sim2"
+  program='' sim='' sim2=''
 done

@@ -171,8 +171,12 @@ void TfrmMain::ConnectLock() {
   ShowLinkStatus(TestLink(CurrentLink()));
 }
 
+// The panel grows with the lock's name: a name is never cut.
 void TfrmMain::ShowCurrentLock() {
-  panels_[kLockPanel]->setText(TranslateText("lock", true) + ": " + QString::fromStdString(CurrentLockName()));
+  QLabel& panel = *panels_[kLockPanel];
+  panel.setText(TranslateText("lock", true) + ": " + QString::fromStdString(CurrentLockName()));
+  const int margin = 2 * panel.frameWidth() + 2 * panel.margin() + 12;
+  panel.setMinimumWidth(std::max(kLockPanelWidth, panel.fontMetrics().horizontalAdvance(panel.text()) + margin));
 }
 
 void TfrmMain::ShowLinkStatus(bool connected) {
