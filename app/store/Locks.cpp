@@ -48,8 +48,8 @@ std::string Trimmed(const std::string& name) {
 
 std::string CheckedName(const std::string& name) {
   const std::string trimmed = Trimmed(name);
-  if (trimmed.empty()) throw TLockListError("A lock needs a name.");
-  if (TLocks().Find(trimmed)) throw TLockListError("A lock named \"" + trimmed + "\" exists already.");
+  if (trimmed.empty()) throw TLockListError(TLockListError::Reason::NoName, trimmed);
+  if (TLocks().Find(trimmed)) throw TLockListError(TLockListError::Reason::NameTaken, trimmed);
   return trimmed;
 }
 
@@ -122,6 +122,19 @@ void UseSettings(const LinkSettings& link, std::int32_t lockId, const std::strin
 
 }  // namespace
 
+TLockListError::TLockListError(Reason reason, const std::string& name)
+    : std::runtime_error([reason, &name] {
+        switch (reason) {
+          case Reason::NoName: return std::string("A lock needs a name.");
+          case Reason::NameTaken: return "A lock named \"" + name + "\" exists already.";
+          case Reason::NoSuchLock: return "There is no lock named \"" + name + "\".";
+          case Reason::LastLock: break;
+        }
+        return std::string("The site's last lock cannot be removed.");
+      }()),
+      reason_(reason),
+      name_(name) {}
+
 std::vector<TSiteLock> TLocks::List() const { return Select(""); }
 
 std::optional<TSiteLock> TLocks::Find(const std::string& name) const {
@@ -150,7 +163,7 @@ std::int32_t TLocks::Add(const TSiteLock& lock) {
 
 void TLocks::Rename(const std::string& from, const std::string& to) {
   const auto lock = Find(from);
-  if (!lock) throw TLockListError("There is no lock named \"" + from + "\".");
+  if (!lock) throw TLockListError(TLockListError::Reason::NoSuchLock, from);
   if (Trimmed(to) == lock->lockName) return;
   const std::string name = CheckedName(to);
   Data().ADOConn().ExecuteOne("update ORVO_LOCK set lockName=" + QuoteText(name) +
@@ -163,8 +176,8 @@ void TLocks::Rename(const std::string& from, const std::string& to) {
 
 void TLocks::Remove(const std::string& name) {
   const auto lock = Find(name);
-  if (!lock) throw TLockListError("There is no lock named \"" + name + "\".");
-  if (List().size() == 1) throw TLockListError("The site's last lock cannot be removed.");
+  if (!lock) throw TLockListError(TLockListError::Reason::NoSuchLock, name);
+  if (List().size() == 1) throw TLockListError(TLockListError::Reason::LastLock, name);
   Data().ADOConn().ExecuteOne("delete from ORVO_LOCK where lockId=" + std::to_string(lock->lockId));
   if (lock->lockId == CurrentLockId) ChooseCurrentLock(List().front());
 }

@@ -29,10 +29,20 @@ struct TSiteLock {
 };
 
 // A lock list change the operator must hear about: a name that is empty or
-// taken, a lock that is not there, the last lock removed.
+// taken, a lock that is not there, the last lock removed. The reason and the
+// name it concerns travel beside the English text, so that a window says it
+// in its own language.
 class TLockListError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  enum class Reason { NoName, NameTaken, NoSuchLock, LastLock };
+  TLockListError(Reason reason, const std::string& name);
+
+  Reason Why() const { return reason_; }
+  const std::string& Name() const { return name_; }
+
+ private:
+  Reason reason_;
+  std::string name_;
 };
 
 class TLocks {

@@ -29,28 +29,20 @@ constexpr int kLargestMachineId = 255;
 // The width of the program's long questions.
 constexpr std::uint16_t kQuestionWidth = 350;
 constexpr const char* kRemoveQuestion = "remove the lock %1? its records stay in the database";
-// The lock list's own words (TLocks): the fixed ones are keys as they are;
-// those that name a lock are found by what stands around the name.
-constexpr const char* kLastLock = "The site's last lock cannot be removed.";
-struct TNamedLockError {
-  const char* head;
-  const char* tail;
-  const char* text;  // the key, %1 for the name
-};
-constexpr TNamedLockError kNamedLockErrors[] = {
-    {"A lock named \"", "\" exists already.", "a lock named %1 exists already"},
-    {"There is no lock named \"", "\".", "there is no lock named %1"},
-};
-
+// The lock list's refusals in the operator's language.
 QString LockListErrorText(const TLockListError& error) {
-  const QString what = QString::fromStdString(error.what());
-  for (const TNamedLockError& e : kNamedLockErrors) {
-    const QString head = QString::fromLatin1(e.head);
-    const QString tail = QString::fromLatin1(e.tail);
-    if (what.size() >= head.size() + tail.size() && what.startsWith(head) && what.endsWith(tail))
-      return TranslateText(e.text, true).arg(what.mid(head.size(), what.size() - head.size() - tail.size()));
+  const QString name = QString::fromStdString(error.Name());
+  switch (error.Why()) {
+    case TLockListError::Reason::NoName:
+      return TranslateText("A lock needs a name.", true);
+    case TLockListError::Reason::NameTaken:
+      return TranslateText("a lock named %1 exists already", true).arg(name);
+    case TLockListError::Reason::NoSuchLock:
+      return TranslateText("there is no lock named %1", true).arg(name);
+    case TLockListError::Reason::LastLock:
+      break;
   }
-  return TranslateText(what, true);
+  return TranslateText("The site's last lock cannot be removed.", true);
 }
 
 // Runs a change of the lock list; a change the list refuses is told.
@@ -226,7 +218,8 @@ void TfrmSystemSetting::btnRenameLockClick() {
 void TfrmSystemSetting::btnRemoveLockClick() {
   const QString name = ui->cbbLock->currentText();
   if (TLocks().List().size() <= 1) {
-    ShowTip(kLastLock);
+    // Refused before the question: the answer could change nothing.
+    ShowTranslatedTip(LockListErrorText(TLockListError(TLockListError::Reason::LastLock, name.toStdString())));
     return;
   }
   if (!AskTranslatedYesNo(TranslateText(kRemoveQuestion, true).arg(name), kQuestionWidth, TDefaultAnswer::No))

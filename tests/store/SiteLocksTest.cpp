@@ -113,19 +113,29 @@ TEST_P(SiteLocksTest, EveryLockReadsPastALockThatDoesNotAnswer) {
 
 TEST_P(SiteLocksTest, TheListRefusesBadNamesAndKeepsItsLastLock) {
   const TSiteLock door = AddSecondDoor();
+  using Reason = TLockListError::Reason;
   struct Case {
     const char* name;
     std::function<void()> change;
+    Reason reason;
+    std::string lockName;  // the name the refusal concerns
   } refused[] = {
-      {"an empty name", [] { TLocks().Add(TSiteLock{}); }},
-      {"blanks only", [] { TLocks().Rename("Back door", "   "); }},
-      {"a taken name", [] { TLocks().Rename("Back door", CurrentLockName()); }},
-      {"a taken name, padded", [&] { TLocks().Add(TSiteLock{0, " Back door ", {}, kDefaultLockType, {}}); }},
-      {"no such lock", [] { TLocks().Remove("Cellar"); }},
+      {"an empty name", [] { TLocks().Add(TSiteLock{}); }, Reason::NoName, ""},
+      {"blanks only", [] { TLocks().Rename("Back door", "   "); }, Reason::NoName, ""},
+      {"a taken name", [] { TLocks().Rename("Back door", CurrentLockName()); }, Reason::NameTaken, CurrentLockName()},
+      {"a taken name, padded", [&] { TLocks().Add(TSiteLock{0, " Back door ", {}, kDefaultLockType, {}}); },
+       Reason::NameTaken, "Back door"},
+      {"no such lock", [] { TLocks().Remove("Cellar"); }, Reason::NoSuchLock, "Cellar"},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.name);
-    EXPECT_THROW(c.change(), TLockListError);
+    try {
+      c.change();
+      ADD_FAILURE() << "not refused";
+    } catch (const TLockListError& e) {
+      EXPECT_EQ(e.Why(), c.reason);
+      EXPECT_EQ(e.Name(), c.lockName);
+    }
   }
   TLocks().Rename("Back door", "  后门 ");
   EXPECT_EQ(TLocks().ById(door.lockId)->lockName, "后门");
