@@ -61,7 +61,7 @@ std::int32_t ScriptedLock::Open(std::uint8_t port, std::int32_t baudRate) {
 std::int32_t ScriptedLock::Send(std::span<const std::uint8_t> bytes, std::int32_t timeMs) {
   log_.push_back("send " + ToHex(bytes) + " /" + std::to_string(timeMs));
   sent_.emplace_back(bytes.begin(), bytes.end());
-  if (!replies_.empty() && replies_.front().untilSend) replies_.pop_front();
+  if (!replies_.empty() && replies_.front().untilSend && replies_.front().seen) replies_.pop_front();
   return static_cast<std::int32_t>(bytes.size());
 }
 
@@ -69,6 +69,7 @@ std::int32_t ScriptedLock::Read(std::span<std::uint8_t> buffer, std::int32_t& co
   log_.push_back("read " + std::to_string(buffer.size()));
   if (!std::ranges::all_of(buffer, [](std::uint8_t b) { return b == 0; })) everyReadCleared_ = false;
   Bytes reply;
+  if (!replies_.empty() && replies_.front().untilSend) replies_.front().seen = true;
   if (!replies_.empty() && !replies_.front().untilSend) {
     reply = std::move(replies_.front().reply);
     replies_.pop_front();

@@ -48,8 +48,9 @@ class ScriptedLock final : public devlink::Transport {
   void Silence(int n = 1) {
     for (int i = 0; i < n; ++i) replies_.push_back({});
   }
-  // Reads get nothing until the next send; then the script goes on: a
-  // lock that answers only the command sent again.
+  // The reads that come to this point of the script get nothing until the
+  // command is sent again; then the script goes on: a lock that answers
+  // only the command sent again.
   void SilenceUntilSend() { replies_.push_back({{}, true}); }
   void OpenResult(std::int32_t result) { openResult_ = result; }
   void ReadResult(std::int32_t result) { readResult_ = result; }
@@ -79,6 +80,7 @@ class ScriptedLock final : public devlink::Transport {
   struct Scripted {
     Bytes reply;
     bool untilSend = false;
+    bool seen = false;  // a read came to it
   };
   static std::chrono::steady_clock::time_point Start() { return std::chrono::steady_clock::time_point{}; }
 
