@@ -4,6 +4,8 @@
 #include <array>
 #include <chrono>
 
+#include "devlink/PacedRead.h"
+
 namespace orvo::devlink {
 namespace {
 
@@ -26,9 +28,40 @@ Received SendSleepRead(Device& device, const Command& command, std::span<std::ui
   return received;
 }
 
+// A lock may need a moment after its reply before it listens again.
+void KeepGap(Device& device) {
+  if (!device.lastReply) return;
+  const auto since = device.transport.Now() - *device.lastReply;
+  const auto gap = device.waits.Gap();
+  if (since < gap)
+    device.transport.Sleep(std::chrono::ceil<std::chrono::milliseconds>(gap - since));
+}
+
+// Send, then read until the reply is complete, the wait being the limit.
+PacedRead SendPaced(Device& device, const Command& command, std::span<std::uint8_t> reply) {
+  KeepGap(device);
+  device.transport.Send(command.frame, command.sendTimeMs);
+  device.trace.Sent(command.frame);
+  const auto deadline = device.transport.Now() + std::chrono::milliseconds(device.waits[command.wait]);
+  std::ranges::fill(reply, std::uint8_t{0});
+  const PacedRead read = ReadUntilComplete(device, command.frame[kCodeByte], reply, deadline);
+  device.trace.Received(command.frame, read.bytes);
+  if (read.complete) device.lastReply = device.transport.Now();
+  return read;
+}
+
 }  // namespace
 
 Received Transfer(Device& device, const Command& command, std::span<std::uint8_t> reply) {
+  if (device.Paced()) {
+    const PacedRead read = SendPaced(device, command, reply);
+    if (read.complete) return {.result = read.result, .bytes = read.bytes};
+    // The lock is slower than its wait, or silent: from here on it gets
+    // the whole wait, as a fixed link gives it.
+    device.fullWaits = true;
+    device.lastReply.reset();
+    device.trace.FellBack(command.frame, device.waits[command.wait]);
+  }
   Received received = SendSleepRead(device, command, reply);
   if (command.retryWhenSilent && received.bytes.empty())
     received = SendSleepRead(device, command, reply);

@@ -1,8 +1,12 @@
 #pragma once
 // The one way every command talks to the lock: send the whole frame in one
-// piece, sleep the command's wait, clear the reply buffer and read the whole
-// reply once. Sleeps and the one retry live here and nowhere else, and so
-// does the protocol log of every frame and reply (Trace.h).
+// piece, then, on a paced link, read the reply as soon as it is complete
+// with the command's wait as the limit; on a fixed link (or one that fell
+// back) sleep the whole wait, clear the reply buffer and read the reply
+// once. A paced command whose reply is not complete within its wait is sent
+// once more the fixed way, and the link stays fixed until it closes. Sleeps,
+// the fallback and the one retry live here and nowhere else, and so does
+// the protocol log of every frame and reply (Trace.h).
 //
 // A reply is untrusted: it counts only as far as it arrived. Its status
 // needs byte 5; a data field needs all of its bytes; a list slot that was
@@ -49,7 +53,8 @@ struct Answer {
   }
 };
 
-// Send, sleep, read into the cleared `reply`; what the last read brought.
+// Send and read into the cleared `reply`, as the link is paced or fixed;
+// what the last attempt brought.
 Received Transfer(Device& device, const Command& command, std::span<std::uint8_t> reply);
 
 // The status of a reply to `code`: reply byte 5 when byte 2 is code + 0x40,

@@ -38,6 +38,7 @@ std::uint8_t OpenConnection(Device& device, std::uint8_t port, std::int32_t baud
   }
   device.trace.PortOpened(port, baudRate, device.portError);
   device.waits.Load(WaitTableFile());
+  device.ResetPacing();
   bool answered = portOpen && WakeUp(device, machineId);
   for (int attempt = 1; attempt < kWakeUpTries && !answered; ++attempt) {
     device.transport.Sleep(kWakeUpPause);
@@ -48,6 +49,7 @@ std::uint8_t OpenConnection(Device& device, std::uint8_t port, std::int32_t baud
 
 std::int32_t CloseConnection(Device& device) {
   device.trace.PortClosed();
+  device.ResetPacing();
   return device.transport.Close();
 }
 

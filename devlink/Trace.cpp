@@ -219,6 +219,12 @@ void Trace::Received(std::span<const std::uint8_t> frame, std::span<const std::u
         Meaning(frame, reply));
 }
 
+void Trace::FellBack(std::span<const std::uint8_t> frame, std::uint16_t waitMs) {
+  if (!On()) return;
+  Write(TimeStamp() + " fallback " + CommandName(frame) + ": no complete reply within " + std::to_string(waitMs) +
+        " ms; sent again with the whole wait, whole waits until the link closes");
+}
+
 void Trace::PortClosed() {
   if (!On()) return;
   Write(TimeStamp() + " close");

@@ -14,6 +14,8 @@
 //   2024-05-01 12:00:00.230 reply WakeUp             22 bytes | F6 01 C0 ... | answered
 //   2024-05-01 12:00:00.231 sent  ReadRecord          8 bytes | F6 01 83 00 00 00 82 F6
 //   2024-05-01 12:00:00.740 reply ReadRecord        311 bytes | F6 01 C3 ... | status 0 success
+//   2024-05-01 12:00:01.250 fallback ReadRecord: no complete reply within 500 ms; sent again with
+//                           the whole wait, whole waits until the link closes   (one line)
 //   2024-05-01 12:00:01.300 close
 //
 // Each line goes to the file in one write, so the lines of two programs
@@ -56,6 +58,10 @@ class Trace {
   // The reply to `frame`: the bytes that arrived, and what they mean for
   // the command the frame carries.
   void Received(std::span<const std::uint8_t> frame, std::span<const std::uint8_t> reply);
+  // A paced command got no complete reply within its wait of `waitMs`: it
+  // goes once more with the whole wait, and so does every command until
+  // the link closes.
+  void FellBack(std::span<const std::uint8_t> frame, std::uint16_t waitMs);
   void PortClosed();
 
  private:

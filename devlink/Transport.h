@@ -21,6 +21,8 @@ class Transport {
   virtual std::int32_t Read(std::span<std::uint8_t> buffer, std::int32_t& count) = 0;
   virtual std::int32_t Close() = 0;
   virtual void Sleep(std::chrono::milliseconds duration) = 0;
+  // The clock that paced reads measure their waits by.
+  virtual std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
   // Why the last Open failed, as an errno value (EBUSY: another program
   // holds the port); 0 when it did not, or when the line cannot tell.
   virtual std::int32_t OpenError() { return 0; }

@@ -29,6 +29,8 @@ constexpr std::array<WaitKey, kWaitCount> kKeys{{
     {Wait::RegFinger3, "s_regFinger3", 500},
 }};
 
+constexpr std::int64_t kDefaultGapMs = 5;
+
 }  // namespace
 
 void WaitTable::Load(const std::filesystem::path& iniFile) {
@@ -38,6 +40,8 @@ void WaitTable::Load(const std::filesystem::path& iniFile) {
     ms_[static_cast<std::size_t>(k.step)] =
         static_cast<std::uint16_t>(ini.ReadInteger("info", k.key, k.defaultMs));
   }
+  paced_ = ini.ReadInteger("timing", "paced", 1) != 0;
+  gap_ = std::chrono::milliseconds(static_cast<std::uint16_t>(ini.ReadInteger("timing", "gap", kDefaultGapMs)));
 }
 
 std::filesystem::path WaitTableFile() { return ProgramDir() / "QXData.ini"; }

@@ -3,8 +3,16 @@
 // lock's reply, in milliseconds, from section [info] of QXData.ini beside
 // the running program. The table is all 0 until the first load, so a
 // command sent before the first open sleeps 0 ms.
+//
+// Section [timing] says how the waits are used: paced=1 (the default) reads
+// a reply as soon as it is complete, the wait being only the limit; paced=0
+// sleeps the whole wait and reads once. gap (ms, default 5) is the pause a
+// paced link keeps between a complete reply and the next frame, for locks
+// that need a moment before they listen again. Until the first load the
+// table is fixed, as it is all 0.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 
@@ -36,8 +44,13 @@ class WaitTable {
 
   std::uint16_t operator[](Wait step) const { return ms_[static_cast<std::size_t>(step)]; }
 
+  bool Paced() const { return paced_; }
+  std::chrono::milliseconds Gap() const { return gap_; }
+
  private:
   std::array<std::uint16_t, kWaitCount> ms_{};
+  bool paced_ = false;
+  std::chrono::milliseconds gap_{0};
 };
 
 // The program folder's QXData.ini.

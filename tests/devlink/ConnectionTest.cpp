@@ -122,10 +122,10 @@ TEST_F(WaitTableTest, InstalledFileHoldsTheDefaults) {
 }
 
 TEST_F(ConnectionTest, EveryOpenReloadsTheWaitTable) {
-  folder.WriteFile("QXData.ini", "[info]\ns_wokeUp=70000\n");
+  folder.WriteFile("QXData.ini", "[info]\ns_wokeUp=70000\n[timing]\npaced=0\n");
   lock.Answer(Hex("01"));
   OpenConnection(device, 1, 19200, 1);
-  folder.WriteFile("QXData.ini", "[info]\ns_wokeUp=20\n");
+  folder.WriteFile("QXData.ini", "[info]\ns_wokeUp=20\n[timing]\npaced=0\n");
   lock.Answer(Hex("01"));
   OpenConnection(device, 1, 19200, 1);
   EXPECT_EQ(lock.Sleeps(), (std::vector<std::string>{"sleep 4464", "sleep 20"}));

@@ -61,6 +61,7 @@ std::int32_t ScriptedLock::Open(std::uint8_t port, std::int32_t baudRate) {
 std::int32_t ScriptedLock::Send(std::span<const std::uint8_t> bytes, std::int32_t timeMs) {
   log_.push_back("send " + ToHex(bytes) + " /" + std::to_string(timeMs));
   sent_.emplace_back(bytes.begin(), bytes.end());
+  if (!replies_.empty() && replies_.front().untilSend && replies_.front().seen) replies_.pop_front();
   return static_cast<std::int32_t>(bytes.size());
 }
 
@@ -68,13 +69,15 @@ std::int32_t ScriptedLock::Read(std::span<std::uint8_t> buffer, std::int32_t& co
   log_.push_back("read " + std::to_string(buffer.size()));
   if (!std::ranges::all_of(buffer, [](std::uint8_t b) { return b == 0; })) everyReadCleared_ = false;
   Bytes reply;
-  if (!replies_.empty()) {
-    reply = std::move(replies_.front());
+  if (!replies_.empty() && replies_.front().untilSend) replies_.front().seen = true;
+  if (!replies_.empty() && !replies_.front().untilSend) {
+    reply = std::move(replies_.front().reply);
     replies_.pop_front();
   }
   const std::size_t n = std::min(reply.size(), buffer.size());
   std::copy_n(reply.begin(), n, buffer.begin());
   count = static_cast<std::int32_t>(n);
+  if (n < buffer.size()) now_ += kIdleGap;
   return readResult_ == -2 ? count : readResult_;
 }
 
@@ -85,6 +88,7 @@ std::int32_t ScriptedLock::Close() {
 
 void ScriptedLock::Sleep(std::chrono::milliseconds duration) {
   log_.push_back("sleep " + std::to_string(duration.count()));
+  now_ += duration;
 }
 
 const char* const kDistinctWaits =
@@ -92,7 +96,8 @@ const char* const kDistinctWaits =
     "s_wokeUp=101\ns_readReg=102\ns_deleteReg=103\ns_clearReg=104\ns_readRecord=105\n"
     "s_deleteRecord=106\ns_setDateTime=107\ns_readDateTime=108\ns_readUserInfo=109\n"
     "s_setPeriod=110\ns_readPeriod=111\ns_regFinger1=112\ns_regFinger2=113\n"
-    "s_regFinger3=114\n";
+    "s_regFinger3=114\n"
+    "[timing]\npaced=0\n";
 
 ScriptedLockTest::ScriptedLockTest() {
   folder.WriteFile("QXData.ini", kDistinctWaits);

@@ -2,6 +2,9 @@
 // A test double that stands for the serial port library and the lock behind
 // it: it records every call QXData's core makes on its transport (bytes
 // sent, sleeps, reads) and answers each read with the next scripted reply.
+// Its clock is its own: a sleep moves it on by the sleep, and a read that
+// gets less than it wanted by the serial library's idle gap, as a real read
+// waits that long for bytes that do not come.
 
 #include <gtest/gtest.h>
 
@@ -40,11 +43,15 @@ inline Bytes Truncated(Bytes reply, std::size_t n) {
 class ScriptedLock final : public devlink::Transport {
  public:
   // The next read gets these bytes (only as many as the read wants).
-  void Answer(Bytes reply) { replies_.push_back(std::move(reply)); }
+  void Answer(Bytes reply) { replies_.push_back({std::move(reply)}); }
   // The next n reads get nothing. Reads past the script get nothing too.
   void Silence(int n = 1) {
-    for (int i = 0; i < n; ++i) replies_.emplace_back();
+    for (int i = 0; i < n; ++i) replies_.push_back({});
   }
+  // The reads that come to this point of the script get nothing until the
+  // command is sent again; then the script goes on: a lock that answers
+  // only the command sent again.
+  void SilenceUntilSend() { replies_.push_back({{}, true}); }
   void OpenResult(std::int32_t result) { openResult_ = result; }
   void ReadResult(std::int32_t result) { readResult_ = result; }
 
@@ -56,15 +63,29 @@ class ScriptedLock final : public devlink::Transport {
   int Sends() const { return static_cast<int>(sent_.size()); }
   // False once any read was handed a buffer that was not all zero.
   bool EveryReadBufferCleared() const { return everyReadCleared_; }
+  // Time on the lock's clock since it was made.
+  std::chrono::milliseconds Elapsed() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now_ - Start());
+  }
+  static constexpr std::chrono::milliseconds kIdleGap{50};
 
   std::int32_t Open(std::uint8_t port, std::int32_t baudRate) override;
   std::int32_t Send(std::span<const std::uint8_t> bytes, std::int32_t timeMs) override;
   std::int32_t Read(std::span<std::uint8_t> buffer, std::int32_t& count) override;
   std::int32_t Close() override;
   void Sleep(std::chrono::milliseconds duration) override;
+  std::chrono::steady_clock::time_point Now() override { return now_; }
 
  private:
-  std::deque<Bytes> replies_;
+  struct Scripted {
+    Bytes reply;
+    bool untilSend = false;
+    bool seen = false;  // a read came to it
+  };
+  static std::chrono::steady_clock::time_point Start() { return std::chrono::steady_clock::time_point{}; }
+
+  std::deque<Scripted> replies_;
+  std::chrono::steady_clock::time_point now_ = Start();
   std::vector<std::string> log_;
   std::vector<Bytes> sent_;
   std::int32_t openResult_ = 1;
@@ -76,7 +97,8 @@ class ScriptedLock final : public devlink::Transport {
 // slept: s_wokeUp 101, s_readReg 102, s_deleteReg 103, s_clearReg 104,
 // s_readRecord 105, s_deleteRecord 106, s_setDateTime 107,
 // s_readDateTime 108, s_readUserInfo 109, s_setPeriod 110, s_readPeriod 111,
-// s_regFinger1 112, s_regFinger2 113, s_regFinger3 114.
+// s_regFinger1 112, s_regFinger2 113, s_regFinger3 114; and fixed waits
+// (paced=0), so a log shows every sleep as a fixed link sleeps it.
 extern const char* const kDistinctWaits;
 
 // A fresh program folder with the installed files and kDistinctWaits, and a

@@ -63,6 +63,9 @@ fs::path MakeProgramFolder() {
                           "s_setPeriod", "s_readPeriod", "s_regFinger1", "s_regFinger2",
                           "s_regFinger3"})
     waits += std::string(key) + "=0\n";
+  // Fixed waits: the checks model one send and one read per attempt, as a
+  // fixed link makes them.
+  waits += "[timing]\npaced=0\n";
   WriteWholeFile(dir / "QXData.ini", waits);
   setenv("ORVO_PROGRAM_DIR", dir.c_str(), 1);
   return dir;

@@ -32,7 +32,7 @@ TEST(LockSimCommandLine, HelpListsEveryOption) {
   const auto [text, code] = RunToEnd("--help");
   EXPECT_EQ(code, 0);
   for (const char* option : {"--machine-id", "--link", "--state", "--records", "--users", "--seed", "--fault",
-                             "silent", "wrong-code", "short", "bad-time", "--silent-after", "--off-after", "--delay",
+                             "silent", "wrong-code", "short", "bad-time", "--silent-after", "--off-after", "--delay", "--baud-pace",
                              "--verbose", "--help", "SIGUSR1", "SIGUSR2"})
     EXPECT_THAT(text, HasSubstr(option));
 }

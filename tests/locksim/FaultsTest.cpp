@@ -5,6 +5,8 @@
 
 #include <set>
 
+#include <termios.h>
+
 #include "tests/locksim/LockFixture.h"
 #include "tests/locksim/LockLine.h"
 #include "tests/support/LockSimProcess.h"
@@ -106,6 +108,21 @@ TEST(LockSimFaults, ADelayHoldsBackEachReply) {
   line.Send(CommandFrame(0x80));
   EXPECT_TRUE(line.Read(22, std::chrono::milliseconds(200)).empty()) << "not before the delay";
   EXPECT_EQ(line.Read(22, std::chrono::milliseconds(3000)).size(), 22u) << "but after it";
+}
+
+TEST(LockSimFaults, BaudPaceHoldsAReplyToTheSpeedTheLineWasOpenedWith) {
+  LockSimProcess sim({"--baud-pace", "--records", "30"});
+  LockLine line(sim.PtyPath());
+  line.SetSpeed(B9600);
+  const auto start = std::chrono::steady_clock::now();
+  line.Send(CommandFrame(0x83, 0, 0, 1));
+  // 8 + 311 bytes of 10 bits at 9600 baud take 332 ms; a pseudo-terminal
+  // alone carries them at once.
+  const Bytes early = line.Read(311, std::chrono::milliseconds(150));
+  EXPECT_LT(early.size(), 311u * 2 / 3) << "not ahead of the line";
+  const Bytes rest = line.Read(311 - early.size(), std::chrono::milliseconds(3000));
+  EXPECT_EQ(early.size() + rest.size(), 311u) << "but all of it in the end";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(330));
 }
 
 TEST(LockSimPower, SwitchedOffItIsSilentAndOnAgainItAnswersWithItsStateIntact) {

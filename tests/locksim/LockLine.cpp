@@ -81,6 +81,14 @@ LockLine::LockLine(const std::string& ptyPath) {
 
 LockLine::~LockLine() { close(fd_); }
 
+void LockLine::SetSpeed(unsigned termiosSpeed) {
+  termios tio{};
+  tcgetattr(fd_, &tio);
+  cfsetispeed(&tio, static_cast<speed_t>(termiosSpeed));
+  cfsetospeed(&tio, static_cast<speed_t>(termiosSpeed));
+  if (tcsetattr(fd_, TCSANOW, &tio) != 0) throw std::runtime_error("cannot set the line's speed");
+}
+
 void LockLine::Send(const Bytes& bytes) {
   if (write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
     throw std::runtime_error("cannot write to the line");

@@ -38,6 +38,9 @@ class LockLine {
   LockLine(const LockLine&) = delete;
   LockLine& operator=(const LockLine&) = delete;
 
+  // Sets the line's baud rate, as a program opening its serial port does.
+  void SetSpeed(unsigned termiosSpeed);
+
   void Send(const Bytes& bytes);
 
   // Reads until `count` bytes have arrived or `timeout` has passed.

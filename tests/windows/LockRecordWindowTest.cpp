@@ -95,9 +95,11 @@ struct ListStep {
 };
 
 TEST_F(LockRecordWindowTest, AllRecordsComeInBlocksWhileTheWindowShowsThemGrow) {
-  // Blocks as slow as a real lock's (500 ms), where the grid shows every
-  // block; a faster lock gets it refreshed every tenth of a second.
-  Start({"--records", "60", "--users", "10"}, "[info]\ns_wokeUp=20\ns_readRecord=150\n");
+  // Blocks as slow as a real lock's, where the grid shows every block; a
+  // faster lock gets it refreshed every tenth of a second. The lock itself
+  // takes 150 ms a reply: a paced link reads each as soon as it is in.
+  Start({"--records", "60", "--users", "10", "--delay", "150"},
+        "[info]\ns_wokeUp=400\ns_readRecord=400\n");
   EXPECT_FALSE(Enabled("btnPrint"));
   EXPECT_FALSE(Enabled("btnExport"));
   EXPECT_EQ(window->PanelText(0), "records: 0");

@@ -63,6 +63,10 @@ Options ParseOptions(int argc, const char* const* argv) {
       o.verbose = true;
       continue;
     }
+    if (arg == "--baud-pace") {
+      o.baudPace = true;
+      continue;
+    }
     std::optional<std::string> value;
     if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
       value = arg.substr(eq + 1);
@@ -106,6 +110,11 @@ it until SIGTERM or SIGINT.
   --off-after N      answer the first N frames, then switch off as SIGUSR1
                      does (SIGUSR2 switches the lock on again)
   --delay MS         wait MS milliseconds before each reply (default 0)
+  --baud-pace        keep the pace of a real line at the baud rate the
+                     program opened the terminal with, ten bits a byte:
+                     each frame is taken as arriving in its time on the
+                     line, and reply bytes leave no faster than the line
+                     carries them
   --verbose          log every frame and reply on the error output
   --help             show this text
 

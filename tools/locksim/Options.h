@@ -22,6 +22,7 @@ struct Options {
   std::optional<std::uint64_t> silentAfter;
   std::optional<std::uint64_t> offAfter;
   unsigned delayMs = 0;
+  bool baudPace = false;  // bytes on the line no faster than its baud rate
   bool verbose = false;
   bool help = false;
 

@@ -16,6 +16,8 @@ class PseudoTerminal {
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
   int MasterFd() const { return master_; }
+  // The speed the program set on its end counts on this one as well.
+  int SlaveFd() const { return slave_; }
   const std::string& SlavePath() const { return slavePath_; }
 
  private:

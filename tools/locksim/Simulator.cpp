@@ -5,6 +5,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "tools/locksim/Faults.h"
+#include "tools/locksim/LinePace.h"
 
 namespace orvo::locksim {
 namespace {
@@ -131,6 +133,7 @@ void Simulator::OnFrame(const Frame& frame) {
   // The lock goes off after this reply, as if SIGUSR1 came now.
   if (options_.offAfter && answered_ == *options_.offAfter) signals_.SwitchOff();
   const Bytes bytes = FaultyReply(options_.faults, options_.machineId, *reply);
+  TakeFrameTime(frame);
   if (options_.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options_.delayMs));
   Send(bytes);
 }
@@ -150,23 +153,52 @@ void Simulator::Save() {
   }
 }
 
+void Simulator::TakeFrameTime(const Frame& frame) {
+  if (!options_.baudPace) return;
+  const auto baud = LineBaud(pty_.SlaveFd());
+  if (!baud) return;
+  const std::size_t dataBlock = frame.data.empty() ? 0 : frame.data.size() + 3;
+  std::this_thread::sleep_for(LineTime(kHeaderSize + dataBlock, *baud));
+}
+
 void Simulator::Send(const Bytes& bytes) {
   if (options_.verbose) std::fprintf(stderr, "locksim: out %s\n", Hex(bytes.data(), bytes.size()).c_str());
-  const auto deadline = std::chrono::steady_clock::now() + kWriteDeadline;
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + kWriteDeadline;
+  // A line without a speed (or without --baud-pace) takes the reply at once.
+  const unsigned baud = options_.baudPace ? LineBaud(pty_.SlaveFd()).value_or(0) : 0;
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = write(pty_.MasterFd(), bytes.data() + done, bytes.size() - done);
+    std::size_t to = bytes.size();
+    if (baud > 0) {
+      // The bytes whose time has come, at least the next one; then wait for
+      // the one after.
+      const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+          std::chrono::steady_clock::now() - start);
+      const std::size_t due = BytesInTime(elapsed, baud) + 1;
+      to = std::min(bytes.size(), std::max(due, done + 1));
+    }
+    if (!WriteSome(bytes, done, to, deadline)) break;
+    if (baud > 0 && done < bytes.size()) std::this_thread::sleep_until(start + LineTime(done, baud));
+  }
+  if (done < bytes.size() && options_.verbose)
+    std::fprintf(stderr, "locksim: nobody reads the line; %zu reply bytes lost\n", bytes.size() - done);
+}
+
+bool Simulator::WriteSome(const Bytes& bytes, std::size_t& done, std::size_t to,
+                          std::chrono::steady_clock::time_point deadline) {
+  while (done < to) {
+    const ssize_t n = write(pty_.MasterFd(), bytes.data() + done, to - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
       continue;
     }
-    if (n < 0 && errno != EAGAIN && errno != EINTR) break;
-    if (std::chrono::steady_clock::now() >= deadline) break;
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     pollfd p{pty_.MasterFd(), POLLOUT, 0};
     poll(&p, 1, 50);
   }
-  if (done < bytes.size() && options_.verbose)
-    std::fprintf(stderr, "locksim: nobody reads the line; %zu reply bytes lost\n", bytes.size() - done);
+  return true;
 }
 
 }  // namespace orvo::locksim

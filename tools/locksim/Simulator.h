@@ -3,6 +3,7 @@
 // machine to the lock, saves what changed, and writes the reply, with the
 // faults, delay and power switch asked for.
 
+#include <chrono>
 #include <cstdint>
 
 #include "tools/locksim/FrameReader.h"
@@ -54,6 +55,12 @@ class Simulator {
   bool Answering();
   void Save();
   void Send(const Bytes& bytes);
+  // Writes bytes [from, to) of the reply, waiting while the line is full;
+  // false once the write deadline has passed or the line failed.
+  bool WriteSome(const Bytes& bytes, std::size_t& done, std::size_t to,
+                 std::chrono::steady_clock::time_point deadline);
+  // As long as the frame took on a paced line: it arrived here at once.
+  void TakeFrameTime(const Frame& frame);
 
   const Options& options_;
   Lock& lock_;
