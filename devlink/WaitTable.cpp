@@ -1,5 +1,8 @@
 #include "devlink/WaitTable.h"
 
+#include <cstdlib>
+#include <string_view>
+
 #include "common/IniFile.h"
 #include "common/ProgramDir.h"
 
@@ -30,6 +33,7 @@ constexpr std::array<WaitKey, kWaitCount> kKeys{{
 }};
 
 constexpr std::int64_t kDefaultGapMs = 5;
+constexpr const char* kPacedVariable = "ORVO_PACED";
 
 }  // namespace
 
@@ -41,6 +45,8 @@ void WaitTable::Load(const std::filesystem::path& iniFile) {
         static_cast<std::uint16_t>(ini.ReadInteger("info", k.key, k.defaultMs));
   }
   paced_ = ini.ReadInteger("timing", "paced", 1) != 0;
+  // One run of a program may choose otherwise (orvo-cli --paced, --fixed).
+  if (const char* chosen = std::getenv(kPacedVariable)) paced_ = std::string_view(chosen) != "0";
   gap_ = std::chrono::milliseconds(static_cast<std::uint16_t>(ini.ReadInteger("timing", "gap", kDefaultGapMs)));
 }
 

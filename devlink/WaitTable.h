@@ -9,7 +9,9 @@
 // sleeps the whole wait and reads once. gap (ms, default 5) is the pause a
 // paced link keeps between a complete reply and the next frame, for locks
 // that need a moment before they listen again. Until the first load the
-// table is fixed, as it is all 0.
+// table is fixed, as it is all 0. The environment variable ORVO_PACED (1 or
+// 0), when set, chooses for the process whatever the file says: one run of
+// orvo-cli with --paced or --fixed.
 
 #include <array>
 #include <chrono>

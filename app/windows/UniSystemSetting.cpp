@@ -1,5 +1,6 @@
 #include "app/windows/UniSystemSetting.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +14,7 @@
 
 #include "app/store/DateTimeBridge.h"
 #include "app/store/LockClock.h"
+#include "app/store/LinkTiming.h"
 #include "app/store/LockGate.h"
 #include "app/store/Locks.h"
 #include "app/store/Settings.h"
@@ -133,6 +135,9 @@ TfrmSystemSetting::TfrmSystemSetting(QWidget* parent) : TForm(parent), ui(new Ui
   connect(ui->btnAddLock, &QPushButton::clicked, this, Handler(this, &TfrmSystemSetting::btnAddLockClick));
   connect(ui->btnRenameLock, &QPushButton::clicked, this, Handler(this, &TfrmSystemSetting::btnRenameLockClick));
   connect(ui->btnRemoveLock, &QPushButton::clicked, this, Handler(this, &TfrmSystemSetting::btnRemoveLockClick));
+  // The operator's click only: the box shown as the file stands writes
+  // nothing.
+  connect(ui->cbPaced, &QCheckBox::clicked, this, Handler(this, &TfrmSystemSetting::cbPacedClick));
 }
 
 TfrmSystemSetting::~TfrmSystemSetting() = default;
@@ -145,6 +150,7 @@ void TfrmSystemSetting::FormShow() {
   ui->cbbPort->clear();
   for (int port = 1; port <= 255; ++port) ui->cbbPort->addItem(QStringLiteral("COM%1").arg(port));
   ShowLinkSettings();
+  ui->cbPaced->setChecked(ReadPacedReplies());
   const QDateTime now = QDateTime::currentDateTime();
   ui->dtpSysDate->setDate(now.date());
   ui->dtpSysTime->setTime(now.time());
@@ -288,6 +294,9 @@ void TfrmSystemSetting::btnSetSystemTimeClick() {
   ui->dtpSysTime->setTime(now.time());
   ui->btnSetTime->click();
 }
+
+// The next link to the lock reads as chosen.
+void TfrmSystemSetting::cbPacedClick() { WritePacedReplies(ui->cbPaced->isChecked()); }
 
 void TfrmSystemSetting::cbbVersionChange() {
   LockType = static_cast<std::uint16_t>(ui->cbbVersion->currentText().toInt());

@@ -63,6 +63,7 @@ class TfrmSystemSetting : public TForm<QWidget> {
   void btnSetTimeClick();
   void btnSetSystemTimeClick();
   void cbbVersionChange();
+  void cbPacedClick();
   void cbbLockChange();
   void btnAddLockClick();
   void btnRenameLockClick();

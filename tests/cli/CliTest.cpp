@@ -247,6 +247,8 @@ TEST_F(CliTest, BadArgumentsAreOneLineAndCodeTwo) {
       {"locks", "remove", "Lock 1", "Gate"},
       {"locks", "--port", "2"},
       {"locks", "remove", "Lock 1", "--baud", "9600"},
+      {"download", "--paced", "--fixed"},
+      {"status", "--fixed=yes"},
   };
   for (const QStringList& args : cases) {
     SCOPED_TRACE(args.join(' ').toStdString());

@@ -254,5 +254,32 @@ TEST(TimingSettingsTest, PacedAndGapWithTheirDefaults) {
   }
 }
 
+// One run of a program chooses for itself (orvo-cli --paced, --fixed),
+// whatever the file says; without the choice the file holds.
+TEST(TimingSettingsTest, TheEnvironmentChoosesForOneProcess) {
+  ProgramFolder folder;
+  struct Case {
+    const char* ini;
+    const char* chosen;  // ORVO_PACED, or none
+    bool paced;
+  } cases[] = {
+      {"[timing]\npaced=1\n", "0", false},
+      {"[timing]\npaced=0\n", "1", true},
+      {"[timing]\npaced=0\n", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ini) + (c.chosen ? c.chosen : "none"));
+    folder.WriteFile("QXData.ini", c.ini);
+    if (c.chosen)
+      setenv("ORVO_PACED", c.chosen, 1);
+    else
+      unsetenv("ORVO_PACED");
+    WaitTable table;
+    table.Load(WaitTableFile());
+    EXPECT_EQ(table.Paced(), c.paced);
+  }
+  unsetenv("ORVO_PACED");
+}
+
 }  // namespace
 }  // namespace orvo::test

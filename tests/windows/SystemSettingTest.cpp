@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include "devlink/QXData.h"
 #include "tests/support/LinkStateLog.h"
 #include "tests/support/LockedProgram.h"
+#include "common/IniFile.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NoticeLog.h"
 #include "tests/support/ScriptedLock.h"
@@ -402,6 +405,31 @@ TEST(SystemSettingClockTest, DaylightSavingNeverMovesTheLockClock) {
   else
     qputenv("TZ", oldTz);
   tzset();
+}
+
+// "Read as soon as the lock answers" shows QXData.ini [timing] paced and
+// writes it on the operator's click only; the waits stay as they were.
+TEST_F(SystemSettingTest, TheReadsCheckBoxFollowsAndWritesTheTimingSetting) {
+  const std::string waits = program.folder.ReadFile("QXData.ini");
+  struct Case {
+    const char* timing;  // appended to QXData.ini
+    bool shown;
+  } cases[] = {{"", true}, {"[timing]\npaced=0\n", false}, {"[timing]\npaced=1\n", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.timing);
+    program.folder.WriteFile("QXData.ini", waits + c.timing);
+    auto w = Open();
+    EXPECT_EQ(Get<QCheckBox>(w.get(), "cbPaced")->isChecked(), c.shown);
+    EXPECT_EQ(program.folder.ReadFile("QXData.ini"), waits + c.timing) << "showing writes nothing";
+  }
+  auto w = Open();
+  auto* box = Get<QCheckBox>(w.get(), "cbPaced");
+  for (const bool paced : {false, true}) {
+    box->click();
+    EXPECT_EQ(box->isChecked(), paced);
+    EXPECT_EQ(IniFile(program.folder / "QXData.ini").ReadInteger("timing", "paced", -1), paced ? 1 : 0);
+    EXPECT_EQ(IniFile(program.folder / "QXData.ini").ReadInteger("info", "s_wokeUp", -1), 20);
+  }
 }
 
 }  // namespace

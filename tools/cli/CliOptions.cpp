@@ -113,6 +113,9 @@ bool CommonOption(const std::string& arg, const std::optional<std::string>& valu
     o.machineId = static_cast<std::uint8_t>(Number(arg, *value, 1, 255));
   } else if (arg == "--json") {
     o.json = true;
+  } else if (arg == "--paced" || arg == "--fixed") {
+    if (o.paced && *o.paced != (arg == "--paced")) throw BadArguments("--paced and --fixed exclude each other");
+    o.paced = arg == "--paced";
   } else if (arg == "--trace") {
     if (value->empty()) throw BadArguments("--trace needs a file");
     o.traceFile = *value;
@@ -268,6 +271,9 @@ Options:
   --machine-id N    the lock's machine id for this run, 1 to 255
                     (--port, --baud and --machine-id change neither the lock
                     list nor Orvo.ini)
+  --paced           read each reply as soon as it is complete, for this run
+  --fixed           sleep each command's whole wait, for this run (both:
+                    QXData.ini [timing] paced otherwise)
   --json            print the result as one JSON object, failures included
   --trace FILE      append the protocol log of this run to FILE
   --help            this text

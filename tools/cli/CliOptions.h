@@ -30,6 +30,10 @@ struct CliOptions {
   std::optional<std::uint8_t> machineId;
   bool json = false;
   std::optional<std::string> traceFile;
+  // For this run only: read each reply as soon as it is complete (true) or
+  // sleep each command's whole wait (false); QXData.ini [timing] paced
+  // otherwise.
+  std::optional<bool> paced;
 
   // download: every record (as the window's "all records"), or a range
   // whose missing ends are the remembered number and the last record.

@@ -166,6 +166,8 @@ int RunOnDatabase(const CliOptions& o, Report& report) {
 
 int RunCommand(const CliOptions& o, std::ostream& out, std::ostream& err) {
   Report report(CommandName(o.command), o, out, err);
+  // The device library reads it when it opens the link.
+  if (o.paced) setenv("ORVO_PACED", *o.paced ? "1" : "0", 1);
   if (o.traceFile) {
     try {
       TraceProtocolTo(*o.traceFile);

@@ -1,0 +1,17 @@
+#include "app/store/LinkTiming.h"
+
+#include "common/IniFile.h"
+#include "common/ProgramDir.h"
+
+namespace orvo {
+namespace {
+
+IniFile TimingFile() { return IniFile(ProgramDir() / "QXData.ini"); }
+
+}  // namespace
+
+bool ReadPacedReplies() { return TimingFile().ReadInteger("timing", "paced", 1) != 0; }
+
+void WritePacedReplies(bool paced) { TimingFile().WriteInteger("timing", "paced", paced ? 1 : 0); }
+
+}  // namespace orvo
