@@ -4,15 +4,13 @@
 #include <array>
 #include <chrono>
 
+#include "devlink/Frame.h"
 #include "devlink/PacedRead.h"
 
 namespace orvo::devlink {
 namespace {
 
-constexpr std::size_t kCodeByte = 2;
-constexpr std::size_t kStatusByte = 5;
-constexpr std::uint8_t kReplyCodeOffset = 0x40;
-constexpr std::size_t kHeaderSize = 8;
+constexpr std::size_t kHeaderSize = kFrameSize;
 
 Received SendSleepRead(Device& device, const Command& command, std::span<std::uint8_t> reply) {
   device.transport.Send(command.frame, command.sendTimeMs);
@@ -71,8 +69,7 @@ Received Transfer(Device& device, const Command& command, std::span<std::uint8_t
 Answer CheckReply(std::span<const std::uint8_t> received, std::uint8_t code) {
   Answer answer;
   answer.bytes = received;
-  answer.echoed = received.size() > kStatusByte &&
-                  received[kCodeByte] == static_cast<std::uint8_t>(code + kReplyCodeOffset);
+  answer.echoed = EchoesCommand(received, code);
   answer.status = answer.echoed ? received[kStatusByte] : kStatusTimeout;
   return answer;
 }

@@ -21,6 +21,17 @@ inline constexpr std::uint8_t kFingerMarker = 0xF5;
 inline constexpr std::size_t kFrameSize = 8;
 using CommandFrame = std::array<std::uint8_t, kFrameSize>;
 
+// A frame's command code, and in a reply's header (a frame as well) the
+// command's code plus 0x40 and, at byte 5, the lock's status.
+inline constexpr std::size_t kCodeByte = 2;
+inline constexpr std::size_t kStatusByte = 5;
+inline constexpr std::uint8_t kReplyCodeOffset = 0x40;
+
+// Whether a reply's header answers the command code (and holds a status).
+inline bool EchoesCommand(std::span<const std::uint8_t> header, std::uint8_t code) {
+  return header.size() > kStatusByte && header[kCodeByte] == static_cast<std::uint8_t>(code + kReplyCodeOffset);
+}
+
 // XOR of the bytes, starting from 0.
 std::uint8_t FrameCheck(std::span<const std::uint8_t> bytes);
 

@@ -2,20 +2,18 @@
 
 #include <algorithm>
 
+#include "devlink/Frame.h"
+
 namespace orvo::devlink {
 namespace {
 
-constexpr std::size_t kHeaderSize = 8;
-constexpr std::size_t kCodeByte = 2;
-constexpr std::size_t kStatusByte = 5;
-constexpr std::uint8_t kReplyCodeOffset = 0x40;
+constexpr std::size_t kHeaderSize = kFrameSize;
 constexpr std::uint8_t kWakeUpCode = 0x80;
 constexpr std::uint8_t kSuccess = 0;
 
 bool HeaderEndsReply(std::uint8_t code, std::span<const std::uint8_t> header) {
   if (code == kWakeUpCode) return false;
-  const bool echoed = header[kCodeByte] == static_cast<std::uint8_t>(code + kReplyCodeOffset);
-  return !echoed || header[kStatusByte] != kSuccess;
+  return !EchoesCommand(header, code) || header[kStatusByte] != kSuccess;
 }
 
 }  // namespace
