@@ -154,13 +154,7 @@ shot_everylock() {
   tool 3
   click_radio 2
   xdotool key Tab space Tab space  # Every lock, Download
-  local notice
-  notice=$(wait_for_dialog)
-  capture everylock-notice "$notice"
-  xdotool windowfocus --sync "$notice" key Return
-  wait_gone "$notice"
-  sleep 0.5
-  capture everylock
+  capture_outcome everylock
   tool 4
   click_control 1  # Query
   sleep 0.5
@@ -200,13 +194,7 @@ shot_invalidtimes() {
   tool 3
   click_radio 2
   xdotool key Tab space
-  local notice
-  notice=$(wait_for_dialog)
-  capture invalidtimes-notice "$notice"
-  xdotool windowfocus --sync "$notice" key Return
-  wait_gone "$notice"
-  sleep 0.5
-  capture invalidtimes
+  capture_outcome invalidtimes
 }
 
 # --- the program's surroundings -------------------------------------------
@@ -479,6 +467,18 @@ close_dialog() {
   xdotool windowfocus --sync "$1" key Escape
   wait_gone "$1"
   sleep 0.5  # the window below paints again
+}
+
+# The notice of an operation's outcome as NAME-notice, closed with Enter,
+# then the window as it shows the outcome as NAME.
+capture_outcome() {
+  local notice
+  notice=$(wait_for_dialog)
+  capture "$1-notice" "$notice"
+  xdotool windowfocus --sync "$notice" key Return
+  wait_gone "$notice"
+  sleep 0.5
+  capture "$1"
 }
 
 # Waits for the notice of an operation's outcome and presses its OK button.
