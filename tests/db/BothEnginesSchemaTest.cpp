@@ -213,26 +213,24 @@ constexpr ServerColumn kServerColumns[] = {
     {"orvo_backuprecord", "rowid integer identity primary key"},
 };
 
-// The lock list's key: the file's engine numbers a lock's row of its own,
-// the server from its identity.
-struct ColumnDifference {
-  const char* table;
+// A column or an index as each engine describes it, where they differ on
+// purpose.
+struct EngineDifference {
+  const char* name;  // the table of a column, or the index
   const char* file;
   const char* server;
 };
-constexpr ColumnDifference kColumnDifferences[] = {
+
+// The lock list's key: the file's engine numbers a lock's row of its own,
+// the server from its identity.
+constexpr EngineDifference kColumnDifferences[] = {
     {"orvo_lock", "lockid integer primary key", "lockid integer identity primary key"},
 };
 
 // The indexes that differ on purpose: the server's unique keys, which keep
 // two PCs from storing one user or one backup record twice, and the working
 // records' index that also gives the server their stored order.
-struct IndexDifference {
-  const char* index;
-  const char* file;
-  const char* server;
-};
-constexpr IndexDifference kIndexDifferences[] = {
+constexpr EngineDifference kIndexDifferences[] = {
     {"orvo_userinfo_username", "(username)", "unique (username)"},
     {"orvo_record_station", "(station)", "(station, rowid)"},
     {"orvo_backuprecord_record", "(userid, optime, opentype)",
@@ -260,9 +258,9 @@ TEST(BothEnginesSchemaTest, AFreshFileAndAFreshServerAgreeButForTheMarkedDiffere
     columns.erase(found);
   }
   for (const auto& d : kColumnDifferences) {
-    SCOPED_TRACE(d.table);
-    for (auto [columns, column] : {std::pair{&file.tables[d.table].columns, d.file},
-                                   std::pair{&server.tables[d.table].columns, d.server}}) {
+    SCOPED_TRACE(d.name);
+    for (auto [columns, column] : {std::pair{&file.tables[d.name].columns, d.file},
+                                   std::pair{&server.tables[d.name].columns, d.server}}) {
       const auto found = std::find(columns->begin(), columns->end(), column);
       ASSERT_NE(found, columns->end()) << column << " is not among: " << Joined(*columns);
       columns->erase(found);
@@ -275,11 +273,11 @@ TEST(BothEnginesSchemaTest, AFreshFileAndAFreshServerAgreeButForTheMarkedDiffere
   }
 
   for (const auto& d : kIndexDifferences) {
-    SCOPED_TRACE(d.index);
-    EXPECT_EQ(file.indexes[d.index], d.file);
-    EXPECT_EQ(server.indexes[d.index], d.server);
-    file.indexes.erase(d.index);
-    server.indexes.erase(d.index);
+    SCOPED_TRACE(d.name);
+    EXPECT_EQ(file.indexes[d.name], d.file);
+    EXPECT_EQ(server.indexes[d.name], d.server);
+    file.indexes.erase(d.name);
+    server.indexes.erase(d.name);
   }
   EXPECT_EQ(server.indexes, file.indexes);
   // The lookup tables are filled on both, not merely equally empty.
