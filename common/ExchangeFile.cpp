@@ -39,6 +39,20 @@ pugi::xml_node LoadDocumentElement(pugi::xml_document& doc, const std::filesyste
   return root;
 }
 
+// The document element of a file that a power cut left empty (it is not
+// flushed, see WriteExchangeFile): written again as the installed file is.
+pugi::xml_node StartAgain(pugi::xml_document& doc, std::string_view fileName) {
+  pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
+  declaration.append_attribute("version").set_value("1.0");
+  declaration.append_attribute("encoding").set_value("UTF-8");
+  return doc.append_child(fileName == "x12.xml" ? "users" : "records");
+}
+
+bool IsEmptyFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::file_size(path, ec) == 0 && !ec;
+}
+
 // True when the file starts with a byte-order mark (UTF-8, UTF-16, UTF-32).
 bool StartsWithByteOrderMark(const std::filesystem::path& path) {
   unsigned char b[4] = {1, 1, 1, 1};
@@ -92,7 +106,8 @@ void WriteExchangeFile(std::string_view fileName, std::span<const std::string> n
 
   pugi::xml_document doc;
   pugi::xml_encoding encoding = pugi::encoding_utf8;
-  pugi::xml_node root = LoadDocumentElement(doc, path, &encoding);
+  pugi::xml_node root =
+      IsEmptyFile(path) ? StartAgain(doc, fileName) : LoadDocumentElement(doc, path, &encoding);
   const bool byteOrderMark = StartsWithByteOrderMark(path);
   KeepOnlyAWellFormedDeclaration(doc);
   root.remove_children();

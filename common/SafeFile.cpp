@@ -1,6 +1,7 @@
 #include "common/SafeFile.h"
 
 #include <cerrno>
+#include <cstdio>  // renameat2
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -70,6 +71,22 @@ void WriteAll(int fd, std::string_view content, const std::filesystem::path& fil
   }
 }
 
+// Puts the new file in the old one's place. A file that need not survive a
+// power cut trades places with the old one in one atomic step, and the old
+// one, now under the temporary name, is removed: ext4 allocates and starts
+// writing out a file renamed over another (so that a power cut leaves the
+// old or the new one), which costs a millisecond each time, where a
+// download rewrites its exchange file for every block. Where there is no
+// file to trade with, or the filesystem cannot trade, a rename does it.
+void SwapIn(const std::filesystem::path& temp, const std::filesystem::path& file) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(temp.c_str());
+    return;
+  }
+  if (errno != ENOENT && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) Fail(file, errno);
+  if (::rename(temp.c_str(), file.c_str()) != 0) Fail(file, errno);
+}
+
 }  // namespace
 
 void ReplaceFileContents(const std::filesystem::path& file, std::string_view content, Flush flush) {
@@ -93,7 +110,11 @@ void ReplaceFileContents(const std::filesystem::path& file, std::string_view con
     WriteAll(out.Get(), content, file);
     if (flush == Flush::Yes && ::fsync(out.Get()) != 0) Fail(file, errno);
     if (out.Close() != 0) Fail(file, errno);
-    if (::rename(temp.c_str(), file.c_str()) != 0) Fail(file, errno);
+    if (flush == Flush::No) {
+      SwapIn(temp, file);
+    } else if (::rename(temp.c_str(), file.c_str()) != 0) {
+      Fail(file, errno);
+    }
   } catch (...) {
     out.Close();
     ::unlink(temp.c_str());

@@ -14,7 +14,8 @@ namespace orvo {
 // flushed to the disk, then renamed over the file, and the folder flushed,
 // so that after a power cut the file is either the old or the new one
 // (Flush::No leaves out the flushing, for a file that is worth nothing
-// after a power cut, such as the exchange files). An
+// after a power cut, such as the exchange files: a power cut may leave it
+// empty; a crash of the program always leaves the old or the new one). An
 // existing file keeps its mode and, as far as the process may, its owner and
 // group; a new one gets the mode a plain create would give. Throws
 // std::runtime_error naming the file and the reason.

@@ -52,7 +52,7 @@ struct Connection::Backend {
 
   virtual void Execute(const std::string& sql) = 0;
   virtual std::int64_t ExecuteOne(const std::string& sql) = 0;
-  virtual void Begin() = 0;
+  virtual void Begin(Durability durability) = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
   virtual bool InTransaction() const = 0;

@@ -25,9 +25,11 @@ constexpr int kBusyTimeoutMs = 10000;
 // file (every connection to it, the report library's too, then uses it);
 // a file that cannot take it (its folder is read-only) keeps the mode it has,
 // and its writes fail as they would have.
+constexpr const char* kSynchronous = "FULL";
+
 void UseWriteAheadJournal(sqlite3* db) {
   sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, (std::string("PRAGMA synchronous=") + kSynchronous).c_str(), nullptr, nullptr, nullptr);
 }
 
 // Opens the file without ever creating it, keys it and proves the key with a
@@ -79,9 +81,29 @@ class SqliteBackend : public Connection::Backend {
     return sqlite3_changes(db_.get());
   }
 
-  void Begin() override { Execute("begin"); }
-  void Commit() override { Execute("commit"); }
-  void Rollback() override { Execute("rollback"); }
+  // A deferred transaction's commit is not synced: the write-ahead journal
+  // keeps the database whole through a power cut at any moment, and the
+  // next synced commit syncs the journal with every commit before it. The
+  // engine takes the setting outside a transaction, so it changes before
+  // the transaction begins and goes back once it has ended.
+  void Begin(Connection::Durability durability) override {
+    if (durability == Connection::Durability::Deferred) SetSynchronous("NORMAL");
+    deferred_ = durability == Connection::Durability::Deferred;
+    try {
+      Execute("begin");
+    } catch (...) {
+      EndDeferred();
+      throw;
+    }
+  }
+  void Commit() override {
+    Execute("commit");  // a refused commit leaves the transaction open, deferred still
+    EndDeferred();
+  }
+  void Rollback() override {
+    Execute("rollback");
+    EndDeferred();
+  }
   bool InTransaction() const override { return sqlite3_get_autocommit(db_.get()) == 0; }
 
   std::unique_ptr<RowCursor> Open(const std::string& sql, std::string& statement) override {
@@ -89,8 +111,18 @@ class SqliteBackend : public Connection::Backend {
   }
 
  private:
+  void SetSynchronous(const char* mode) {
+    Execute(std::string("PRAGMA synchronous=") + mode);
+  }
+  void EndDeferred() {
+    if (!deferred_) return;
+    deferred_ = false;
+    SetSynchronous(kSynchronous);
+  }
+
   engine::Handle db_;
   std::string path_;
+  bool deferred_ = false;
 };
 
 }  // namespace
@@ -124,14 +156,14 @@ std::unique_ptr<Connection> Connection::Create(const std::string& path, const st
 
 void Connection::Execute(const std::string& sql) { backend_->Execute(sql); }
 std::int64_t Connection::ExecuteOne(const std::string& sql) { return backend_->ExecuteOne(sql); }
-void Connection::Begin() { backend_->Begin(); }
+void Connection::Begin(Durability durability) { backend_->Begin(durability); }
 void Connection::Commit() { backend_->Commit(); }
 void Connection::Rollback() { backend_->Rollback(); }
 bool Connection::InTransaction() const { return backend_->InTransaction(); }
 const std::string& Connection::Path() const { return backend_->Name(); }
 SqlDialect Connection::Dialect() const { return backend_->Dialect(); }
 
-Transaction::Transaction(Connection& c) : c_(c) { c_.Begin(); }
+Transaction::Transaction(Connection& c, Connection::Durability durability) : c_(c) { c_.Begin(durability); }
 
 Transaction::~Transaction() {
   if (done_ || !c_.InTransaction()) return;

@@ -120,8 +120,14 @@ class Connection {
   // rows the statement changed. Throws Error.
   std::int64_t ExecuteOne(const std::string& sql);
 
-  // One transaction at a time, as the program uses them.
-  void Begin();
+  // One transaction at a time, as the program uses them. A transaction
+  // begun Deferred is kept by the engine like any other, but its commit
+  // does not wait for the disk: a power cut may take it back, never leaves
+  // the database damaged, and the next Synced commit makes it durable with
+  // its own. For work that a later commit confirms, and that is simply
+  // done again when that commit never came.
+  enum class Durability { Synced, Deferred };
+  void Begin(Durability durability = Durability::Synced);
   void Commit();
   void Rollback();
   bool InTransaction() const;
@@ -143,7 +149,7 @@ class Connection {
 // Begins a transaction and rolls it back on the way out unless Commit ran.
 class Transaction {
  public:
-  explicit Transaction(Connection& c);
+  explicit Transaction(Connection& c, Connection::Durability durability = Connection::Durability::Synced);
   ~Transaction();
   void Commit();
   Transaction(const Transaction&) = delete;

@@ -472,10 +472,21 @@ class ServerBackend : public Connection::Backend {
     return changed && *changed ? std::strtoll(changed, nullptr, 10) : 0;
   }
 
-  void Begin() override {
+  // A deferred transaction's commit does not wait for the server's journal
+  // to reach the disk: a server crash may take it back but never leaves the
+  // database inconsistent, and the next synced commit waits for the journal
+  // up to its own end, which holds every commit before it.
+  void Begin(Connection::Durability durability) override {
     if (main_.InTransaction()) throw Error("A transaction is open already");
     main_.Heal();
     main_.Simple("BEGIN", "begin");
+    if (durability != Connection::Durability::Deferred) return;
+    try {
+      main_.Simple("SET LOCAL synchronous_commit TO OFF", "begin");
+    } catch (...) {
+      main_.Quietly("ROLLBACK");
+      throw;
+    }
   }
 
   void Commit() override {

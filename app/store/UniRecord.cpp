@@ -162,7 +162,11 @@ DeviceStatus TRecord::ReadRecordBlock(TLinkSession& link, std::int32_t first, st
     }
   }
 
-  db::Transaction transaction(Data().ADOConn());
+  // The block's commit need not reach the disk before the next block is
+  // asked for: the remembered number moves only after the download, in a
+  // synced commit that makes every block before it durable too, and a power
+  // cut before that makes the next download read these records again.
+  db::Transaction transaction(Data().ADOConn(), db::Connection::Durability::Deferred);
   try {
     StoreRecords(records, stored);
     if (badValue) std::rethrow_exception(badValue);

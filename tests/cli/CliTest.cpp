@@ -14,6 +14,7 @@
 #include "app/store/UniRecord.h"
 #include "db/Database.h"
 #include "tests/cli/CliFixture.h"
+#include "tests/support/ProtocolLog.h"
 #include "tests/support/SiteLocks.h"
 
 namespace orvo {
@@ -73,6 +74,11 @@ TEST_F(CliTest, ANightlyDownloadStoresTheNewRecordsAndTheNextFindsNone) {
                            "sent  | F6 01 83 00 00 1A 98 F6", "reply | status 0 success",
                            "sent  | F6 01 83 00 00 33 B1 F6", "reply | status 0 success",
                            "sent  | F6 01 83 00 00 3D BF F6", "reply | status 11 no record"}));
+  // Paced as installed: each reply is read as soon as it is in, not after
+  // the whole wait (500 ms) a fixed link sleeps.
+  const std::vector<int> replies = test::ReplyMilliseconds(trace, "ReadRecord");
+  EXPECT_EQ(replies.size(), 4u);
+  for (int ms : replies) EXPECT_LT(ms, 250) << "a reply waited for";
   const Lines simLog = SplitLines(sim.ErrorOutput());
   EXPECT_EQ(TraceBytes(log, "sent "), SimBytes(simLog, "in "));
   EXPECT_EQ(TraceBytes(log, "reply"), SimBytes(simLog, "out"));

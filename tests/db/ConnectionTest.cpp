@@ -193,6 +193,36 @@ TEST_F(ConnectionTest, EveryCommitIsSyncedThroughTheWriteAheadJournal) {
   EXPECT_TRUE(std::filesystem::exists(file_ + "-wal"));
 }
 
+// A deferred transaction skips only its own sync: what it wrote is kept and
+// seen as any commit, and the connection syncs every commit after it again,
+// whether it ended committed or rolled back.
+TEST_F(ConnectionTest, ADeferredTransactionLeavesLaterCommitsSynced) {
+  auto synchronous = [](Connection& c) {
+    Query q(c);
+    q.SetSql("pragma synchronous");
+    q.Open();
+    return q.At(0, 0).AsText();
+  };
+  auto c = Connection::Open(file_, kKey);
+  {
+    Transaction deferred(*c, Connection::Durability::Deferred);
+    EXPECT_EQ(synchronous(*c), "1");  // NORMAL: the journal is not synced at this commit
+    c->Execute("insert into t values (2)");
+    deferred.Commit();
+  }
+  EXPECT_EQ(synchronous(*c), "2");
+  EXPECT_EQ(CountRows(*Connection::Open(file_, kKey), "t"), 2);
+
+  try {
+    Transaction deferred(*c, Connection::Durability::Deferred);
+    c->Execute("insert into t values (3)");
+    throw std::runtime_error("the lock stopped answering");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(synchronous(*c), "2");
+  EXPECT_EQ(CountRows(*c, "t"), 2);
+}
+
 // A refusal keeps the engine's own code and what it means to the program,
 // so that a caller tells a full disk from a clash of keys without reading
 // the text.

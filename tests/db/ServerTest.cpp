@@ -133,6 +133,34 @@ TEST_F(ServerTest, ListsReadOnWhileTheConnectionWritesAndRunsTransactions) {
   EXPECT_EQ(IdleTransactions(), 0);
 }
 
+// A deferred transaction does not wait for the server's journal at its
+// commit; the setting ends with it, so the transactions after it wait again.
+// (The test server skips the wait for all; this session asks for it, and a
+// list outside a transaction may read on a session of its own, so the
+// setting is read inside one.)
+TEST_F(ServerTest, ADeferredTransactionLeavesLaterCommitsSynced) {
+  connection_->Execute("set synchronous_commit to on");
+  auto synchronousCommit = [this] { return OpenQuery("select current_setting('synchronous_commit')")->At(0, 0).AsText(); };
+  auto afterwards = [&] {
+    Transaction synced(*connection_);
+    return synchronousCommit();
+  };
+  {
+    Transaction deferred(*connection_, Connection::Durability::Deferred);
+    EXPECT_EQ(synchronousCommit(), "off");
+    connection_->ExecuteOne("insert into people(id) values (9)");
+    deferred.Commit();
+  }
+  EXPECT_EQ(afterwards(), "on");
+  EXPECT_EQ(Number("select count(*) from people where id = 9"), 1);
+  {
+    Transaction deferred(*connection_, Connection::Durability::Deferred);
+    connection_->ExecuteOne("insert into people(id) values (10)");
+  }  // rolled back
+  EXPECT_EQ(afterwards(), "on");
+  EXPECT_EQ(Number("select count(*) from people where id = 10"), 0);
+}
+
 // On the file a failing statement fails alone; so it does on the server.
 TEST_F(ServerTest, AFailingStatementLeavesItsTransactionUsable) {
   {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "common/ExchangeFile.h"
@@ -97,7 +98,7 @@ TEST_F(ExchangeFileTest, WriterKeepsTheEncodingOfTheFile) {
 TEST_F(ExchangeFileTest, WriterFailuresNameTheFile) {
   const std::vector<std::string> values{"1"};
   const auto path = folder / "xml" / "x12.xml";
-  for (const char* content : {"", "<users><open></users>", "<?xml version=\"1.0\"?><!-- none -->"}) {
+  for (const char* content : {"<users><open></users>", "<?xml version=\"1.0\"?><!-- none -->"}) {
     SCOPED_TRACE(content);
     folder.WriteFile("xml/x12.xml", content);
     ExpectFailureNaming([&] { WriteExchangeFile("x12.xml", names, values); }, path);
@@ -171,6 +172,40 @@ TEST_F(ExchangeFileTest, AHandEditedDeclarationStillGivesAFileTheReaderTakes) {
   EXPECT_TRUE(strict.load_buffer(written.data(), written.size(),
                                  pugi::parse_full | pugi::parse_wconv_attribute))
       << written;
+}
+
+// The file is rewritten for every block and not flushed to the disk, so a
+// power cut may leave it empty; the next download writes it whole again.
+TEST_F(ExchangeFileTest, AFileAPowerCutLeftEmptyIsWrittenWhole) {
+  for (const char* file : {"x5.xml", "x12.xml"}) {
+    SCOPED_TRACE(file);
+    folder.WriteFile(std::string("xml/") + file, "");
+    const std::vector<std::string> values{"7", "1", "2"};
+    WriteExchangeFile(file, names, values);
+    std::array<std::string, 3> n;
+    std::vector<std::string> v(3);
+    ReadExchangeFile(file, n, v);
+    EXPECT_EQ(v, values);
+  }
+}
+
+// Each write trades the new file for the old one: the file keeps its mode,
+// holds the new values, and nothing is left beside it.
+TEST_F(ExchangeFileTest, EachWriteLeavesTheNewFileAloneInItsPlace) {
+  std::filesystem::permissions(folder / "xml/x5.xml", std::filesystem::perms(0640));
+  for (const std::string last : {"1", "2", "3"}) {
+    WriteExchangeFile("x5.xml", names, std::vector<std::string>{"9", "8", last});
+    std::array<std::string, 3> n;
+    std::vector<std::string> v(3);
+    ReadExchangeFile("x5.xml", n, v);
+    EXPECT_EQ(v[2], last);
+  }
+  EXPECT_EQ(std::filesystem::status(folder / "xml/x5.xml").permissions(), std::filesystem::perms(0640));
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder / "xml"))
+    files.push_back(entry.path().filename().string());
+  std::ranges::sort(files);
+  EXPECT_EQ(files, (std::vector<std::string>{"x12.xml", "x5.xml"}));
 }
 
 TEST_F(ExchangeFileTest, WriterSkipsAMissingFile) {

@@ -27,6 +27,7 @@
 #include "app/ui/widgets/TCaptionPanel.h"
 #include "app/store/LockGate.h"
 #include "app/store/UniRecord.h"
+#include "tests/support/ProtocolLog.h"
 #include "tests/support/LinkStateLog.h"
 #include "tests/support/LockedProgram.h"
 #include "tests/support/ModalAnswer.h"
@@ -93,6 +94,17 @@ struct ListStep {
   QString panel2;
   bool anyLockControlEnabled;
 };
+
+// The window's download reads each reply as soon as it is in (the link is
+// paced unless QXData.ini says otherwise): far within a wait of a second.
+TEST_F(LockRecordWindowTest, ADownloadReadsEachReplyAsSoonAsItIsIn) {
+  Start({"--records", "60"}, "[info]\ns_wokeUp=1000\ns_readRecord=1000\n[trace]\nfile=protocol.log\n");
+  EXPECT_EQ(Download(), QStringList{"success"});
+  EXPECT_EQ(Count("ORVO_RECORD"), 60);
+  const std::vector<int> replies = test::ReplyMilliseconds(program->folder / "protocol.log", "ReadRecord");
+  EXPECT_EQ(replies.size(), 4u);
+  for (int ms : replies) EXPECT_LT(ms, 500) << "a reply waited for";
+}
 
 TEST_F(LockRecordWindowTest, AllRecordsComeInBlocksWhileTheWindowShowsThemGrow) {
   // Blocks as slow as a real lock's, where the grid shows every block; a
