@@ -8,10 +8,13 @@
 # own files but keeps what belongs to the site: the database, Orvo.ini
 # (written by the program, never installed) and the settings files a site
 # edits (HComm.ini, QXData.ini, Print.ini). CPack packs the same folder into
-# a .tar.gz.
+# a .tar.gz, or with ORVO_DEB into the Debian package (cmake/Package.cmake),
+# where the folder is the pristine install a user's site starts from.
 
 install(TARGETS OrvoManage orvo-cli orvo-locksim orvo-mkdb RUNTIME DESTINATION .)
-install(TARGETS QXData HComm Vellum Folian LIBRARY DESTINATION .)
+# Libraries are read, not run.
+install(TARGETS QXData HComm Vellum Folian LIBRARY DESTINATION .
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # The build's binaries also look in the build's folder; the installed ones
 # only beside themselves. (CMake's own rewrite keeps a run path that already
 # holds $ORIGIN as it is.)
@@ -26,10 +29,13 @@ install(CODE [[
 install(FILES data/CHS.ini data/ENG.ini DESTINATION .)
 install(DIRECTORY data/chs data/eng data/xml DESTINATION .)
 
-# The menu entry: desktop-entry.sh fills in where the folder lies.
-install(FILES data/desktop/orvomanage.desktop DESTINATION .)
-install(PROGRAMS data/desktop/desktop-entry.sh DESTINATION .)
-install(FILES app/main/resources/icons/orvo.svg DESTINATION . RENAME orvomanage.svg)
+# The menu entry: desktop-entry.sh fills in where the folder lies. (The
+# Debian package puts its entry in the system's places instead.)
+if(NOT ORVO_DEB)
+  install(FILES data/desktop/orvomanage.desktop DESTINATION .)
+  install(PROGRAMS data/desktop/desktop-entry.sh DESTINATION .)
+  install(FILES app/main/resources/icons/orvo.svg DESTINATION . RENAME orvomanage.svg)
+endif()
 
 # The site's files, made only where there are none yet.
 install(CODE "set(ORVO_DATA_DIR \"${CMAKE_SOURCE_DIR}/data\")")
@@ -58,13 +64,17 @@ install(CODE [[
   endif()
 ]])
 
-# cpack -G TGZ: OrvoManage-<version>-Linux-<machine>.tar.gz, the folder
-# above under one top folder of that name.
-set(CPACK_GENERATOR TGZ)
-set(CPACK_PACKAGE_NAME OrvoManage)
-set(CPACK_PACKAGE_VENDOR OrvoManage)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Stand-alone door lock records, users, clock and periods")
-set(CPACK_PACKAGE_FILE_NAME "OrvoManage-${PROJECT_VERSION}-Linux-${CMAKE_SYSTEM_PROCESSOR}")
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-set(CPACK_STRIP_FILES OFF)
-include(CPack)
+if(ORVO_DEB)
+  include(cmake/Package.cmake)
+else()
+  # cpack -G TGZ: OrvoManage-<version>-Linux-<machine>.tar.gz, the folder
+  # above under one top folder of that name.
+  set(CPACK_GENERATOR TGZ)
+  set(CPACK_PACKAGE_NAME OrvoManage)
+  set(CPACK_PACKAGE_VENDOR OrvoManage)
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Stand-alone door lock records, users, clock and periods")
+  set(CPACK_PACKAGE_FILE_NAME "OrvoManage-${PROJECT_VERSION}-Linux-${CMAKE_SYSTEM_PROCESSOR}")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_STRIP_FILES OFF)
+  include(CPack)
+endif()

@@ -86,7 +86,7 @@ void KeepOnlyAWellFormedDeclaration(pugi::xml_document& doc) {
 }  // namespace
 
 std::filesystem::path ExchangeFilePath(std::string_view fileName) {
-  return ProgramDir() / "xml" / fileName;
+  return SiteDir() / "xml" / fileName;
 }
 
 std::optional<std::int64_t> ParseExchangeInteger(std::string_view text) {

@@ -29,7 +29,7 @@ class ExchangeFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The program folder's "xml" folder followed by the file name.
+// The site folder's "xml" folder followed by the file name.
 std::filesystem::path ExchangeFilePath(std::string_view fileName);
 
 // A value of an exchange file as an integer: decimal digits with an

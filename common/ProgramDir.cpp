@@ -1,16 +1,84 @@
 #include "common/ProgramDir.h"
 
+#include <unistd.h>
+
+#include <array>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 #include <system_error>
 
 namespace orvo {
+namespace fs = std::filesystem;
 
-std::filesystem::path ProgramDir() {
-  if (const char* dir = std::getenv("ORVO_PROGRAM_DIR"); dir && *dir) return dir;
+namespace {
+
+// The files a new site starts from, as the install folder holds them.
+constexpr std::array kPristineFiles{"QXData.ini", "HComm.ini", "Print.ini", "xml/x5.xml", "xml/x12.xml",
+                                    "Orvo_Data.mdb"};
+
+const char* Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : nullptr;
+}
+
+fs::path ExecutableDir() {
   std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::filesystem::current_path(ec);
+  const auto exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return fs::current_path(ec);
   return exe.parent_path();
+}
+
+fs::path UserDataHome() {
+  if (const char* data = Variable("XDG_DATA_HOME"); data && fs::path(data).is_absolute()) return data;
+  const char* home = Variable("HOME");
+  return fs::path(home ? home : "/") / ".local" / "share";
+}
+
+bool WritesBesideTheProgram(const fs::path& install) {
+  std::error_code ec;
+  const fs::path config = install / "Orvo.ini";
+  if (fs::exists(config, ec) && ::access(config.c_str(), W_OK) == 0) return true;
+  return !fs::exists(install / kPackagedMarker, ec);
+}
+
+[[noreturn]] void Fail(const fs::path& site, const std::string& reason) {
+  throw std::runtime_error("The site folder " + site.string() + " cannot be made: " + reason);
+}
+
+}  // namespace
+
+fs::path InstallDir() {
+  if (const char* dir = Variable("ORVO_PROGRAM_DIR")) return dir;
+  return ExecutableDir();
+}
+
+fs::path SiteDir() {
+  if (const char* home = Variable("ORVO_HOME")) return home;
+  if (const char* dir = Variable("ORVO_PROGRAM_DIR")) return dir;
+  // Where the program lies and what it is do not change while it runs.
+  static const fs::path found = [] {
+    const fs::path install = ExecutableDir();
+    return WritesBesideTheProgram(install) ? install : UserDataHome() / "OrvoManage";
+  }();
+  return found;
+}
+
+void PrepareSiteDir() {
+  const fs::path install = InstallDir();
+  const fs::path site = SiteDir();
+  std::error_code ec;
+  if (fs::equivalent(install, site, ec)) return;
+  fs::create_directories(site / "xml", ec);
+  if (ec) Fail(site, ec.message());
+  if (fs::exists(site / "Orvo.ini", ec) || fs::exists(site / "Orvo_Data.mdb", ec)) return;
+  for (const char* file : kPristineFiles) {
+    const fs::path from = install / file;
+    if (!fs::exists(from, ec)) continue;
+    // skip_existing: a file another process put there meanwhile stays.
+    fs::copy_file(from, site / file, fs::copy_options::skip_existing, ec);
+    if (ec) Fail(site, std::string(file) + ": " + ec.message());
+  }
 }
 
 }  // namespace orvo

@@ -150,7 +150,7 @@ void Trace::Configure(const std::filesystem::path& settingsFile) {
   if (override_) return;
   try {
     std::string file = IniFile(settingsFile).ReadString("trace", "file", "");
-    if (!file.empty() && std::filesystem::path(file).is_relative()) file = (ProgramDir() / file).string();
+    if (!file.empty() && std::filesystem::path(file).is_relative()) file = (SiteDir() / file).string();
     Use(file);
   } catch (const std::exception&) {
     // A log that cannot be written stays off; the lock's work goes on.

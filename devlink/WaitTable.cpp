@@ -50,6 +50,6 @@ void WaitTable::Load(const std::filesystem::path& iniFile) {
   gap_ = std::chrono::milliseconds(static_cast<std::uint16_t>(ini.ReadInteger("timing", "gap", kDefaultGapMs)));
 }
 
-std::filesystem::path WaitTableFile() { return ProgramDir() / "QXData.ini"; }
+std::filesystem::path WaitTableFile() { return SiteDir() / "QXData.ini"; }
 
 }  // namespace orvo::devlink

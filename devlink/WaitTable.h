@@ -55,7 +55,7 @@ class WaitTable {
   std::chrono::milliseconds gap_{0};
 };
 
-// The program folder's QXData.ini.
+// The site folder's QXData.ini.
 std::filesystem::path WaitTableFile();
 
 }  // namespace orvo::devlink

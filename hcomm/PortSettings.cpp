@@ -16,7 +16,7 @@ std::string DefaultDevice(std::uint8_t port) { return "/dev/ttyS" + std::to_stri
 }  // namespace
 
 PortSettings LoadPortSettings(std::uint8_t port) {
-  const IniFile ini(ProgramDir() / "HComm.ini");
+  const IniFile ini(SiteDir() / "HComm.ini");
   PortSettings settings;
   settings.device = ini.ReadString("ports", std::to_string(port), "");
   if (settings.device.empty()) settings.device = DefaultDevice(port);

@@ -17,6 +17,8 @@ packages=(
   qt6-qpa-plugins libqt6svg6 desktop-file-utils
   # Qt's own dialogs (the exports' save dialog) in Chinese
   qt6-translations-l10n
+  # the Debian package (cpack -G DEB, scripts/package-check.sh)
+  dpkg-dev lintian
   # the README's screenshots (scripts/screenshots.sh)
   imagemagick x11-apps
   # fuzzing (scripts/fuzz.sh): clang 14, its libFuzzer and sanitizer

@@ -36,6 +36,7 @@
 #include "app/windows/UniSystemSetting.h"
 #include "app/windows/UniUserManage.h"
 #include "app/windows/UniUserReport.h"
+#include "common/ProgramDir.h"
 #include "ui_UniMain.h"
 
 // The tool bar's images live in the main window's static library, whose
@@ -83,6 +84,10 @@ TfrmMain::TfrmMain(QWidget* parent) : TForm(parent), ui(new Ui::TfrmMain) {
   ui->stbMain->insertWidget(0, lockPanel);
   lockPanel->show();
   panels_[kLockPanel] = lockPanel;
+  // Where this PC's settings, database and logs lie, for whoever looks
+  // after the site.
+  ui->stbMain->setToolTip(
+      TranslateText(QStringLiteral("site folder: %1")).arg(QString::fromStdString(SiteDir().string())));
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));

@@ -11,7 +11,7 @@ TConfigFile::TConfigFile(std::filesystem::path path) : ini_(std::move(path)) {}
 
 std::filesystem::path TConfigFile::DatabasePath() const {
   const std::string path = ini_.ReadString("db", "dbpath", "");
-  if (path.empty()) return ProgramDir() / "Orvo_Data.mdb";
+  if (path.empty()) return SiteDir() / "Orvo_Data.mdb";
   return std::filesystem::path(path);
 }
 

@@ -32,7 +32,7 @@ class TConfigFile {
 
   const std::filesystem::path& Path() const { return ini_.Path(); }
 
-  // [db] dbpath; an empty value means Orvo_Data.mdb in the program folder.
+  // [db] dbpath; an empty value means Orvo_Data.mdb in the site folder.
   std::filesystem::path DatabasePath() const;
   // [db] password: the database key. Read only; the program never writes,
   // shows or logs it.

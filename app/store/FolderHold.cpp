@@ -23,7 +23,7 @@ std::filesystem::path TFolderHold::Folder() {
   // same one whether or not a download has made it yet.
   std::error_code ec;
   std::filesystem::create_directories(xml, ec);
-  return std::filesystem::is_directory(xml, ec) ? xml : ProgramDir();
+  return std::filesystem::is_directory(xml, ec) ? xml : SiteDir();
 }
 
 TFolderHold::TFolderHold() {

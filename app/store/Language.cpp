@@ -23,7 +23,7 @@ void SetLookupObserver(LookupObserver observer) { lookupObserver = std::move(obs
 
 void OpenLanguageFile(std::uint8_t choice) {
   LanguageChoice = choice;
-  LanguageFile = std::make_unique<IniFile>(ProgramDir() / (choice != 0 ? "ENG.ini" : "CHS.ini"),
+  LanguageFile = std::make_unique<IniFile>(InstallDir() / (choice != 0 ? "ENG.ini" : "CHS.ini"),
                                           IniFile::Unreadable::ReadsAsMissing);
 }
 

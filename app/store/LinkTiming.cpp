@@ -6,7 +6,7 @@
 namespace orvo {
 namespace {
 
-IniFile TimingFile() { return IniFile(ProgramDir() / "QXData.ini"); }
+IniFile TimingFile() { return IniFile(SiteDir() / "QXData.ini"); }
 
 }  // namespace
 

@@ -133,7 +133,7 @@ TData::~TData() {
 
 std::unique_ptr<TData> TData::Create(std::string* failure) {
   if (theData) throw std::logic_error("the data module exists already");
-  ConfigFile = std::make_unique<TConfigFile>(ProgramDir() / "Orvo.ini");
+  ConfigFile = std::make_unique<TConfigFile>(SiteDir() / "Orvo.ini");
 
   std::unique_ptr<TData> data;
   try {

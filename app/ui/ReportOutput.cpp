@@ -15,7 +15,7 @@ TReportCall ReportCallFor(std::uint8_t languageChoice, TReportOutput output) {
 
 QString TemplatePathFor(const char* templateName, std::uint8_t languageChoice) {
   const char* folder = languageChoice == 0 ? "chs" : "eng";
-  return QString::fromStdString((ProgramDir() / folder / templateName).string());
+  return QString::fromStdString((InstallDir() / folder / templateName).string());
 }
 
 void RunReport(const db::Query& list, const char* templateName, TReportOutput output) {

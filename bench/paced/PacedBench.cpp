@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,7 @@ constexpr int kReplyBytes = 311;
 struct Download {
   int blocks = 0;  // full blocks timed after the first
   double seconds = 0;
+  double medianMs = 0;  // the middle block's time: the figure a shared machine disturbs least
   bool complete = false;
 };
 
@@ -71,6 +73,11 @@ Download Run(const orvo::test::ProgramFolder& folder, int baud, bool paced, int 
   }
   d.blocks = static_cast<int>(stored.size()) - 1;
   d.seconds = std::chrono::duration<double>(stored.back() - stored.front()).count();
+  std::vector<double> blockMs;
+  for (std::size_t k = 1; k < stored.size(); ++k)
+    blockMs.push_back(std::chrono::duration<double, std::milli>(stored[k] - stored[k - 1]).count());
+  std::ranges::nth_element(blockMs, blockMs.begin() + static_cast<std::ptrdiff_t>(blockMs.size() / 2));
+  d.medianMs = blockMs[blockMs.size() / 2];
   d.complete = result.stored == records;
   return d;
 }
@@ -80,6 +87,7 @@ double Floor(int blocks, int baud) {
 }
 
 double AboveFloorMs(const Download& d, int baud) { return (d.seconds - Floor(d.blocks, baud)) / d.blocks * 1000; }
+double MedianAboveFloorMs(const Download& d, int baud) { return d.medianMs - Floor(1, baud) * 1000; }
 
 void Report(int baud, int waitMs, const Download& paced, const Download& bare, const Download& fixed) {
   const double floor = Floor(paced.blocks, baud);
@@ -87,12 +95,14 @@ void Report(int baud, int waitMs, const Download& paced, const Download& bare, c
   std::printf("%d baud, %d blocks timed, s_readRecord %d ms, lock delay %d ms%s\n", baud, paced.blocks, waitMs,
               kDelayMs, complete ? "" : "  (A DOWNLOAD ENDED EARLY)");
   std::printf("  line floor        %8.3f s\n", floor);
-  std::printf("  paced, gap %d ms   %8.3f s   %5.2f x the floor       %6.2f ms a block above the floor\n",
-              kInstalledGapMs, paced.seconds, paced.seconds / floor, AboveFloorMs(paced, baud));
-  std::printf("  paced, no gap     %8.3f s   %5.2f x the floor       %6.2f ms a block above the floor\n",
-              bare.seconds, bare.seconds / Floor(bare.blocks, baud), AboveFloorMs(bare, baud));
-  std::printf("  fixed             %8.3f s   %5.2f x the paced time  %6.2f ms a block above the floor\n",
-              fixed.seconds, fixed.seconds / paced.seconds, AboveFloorMs(fixed, baud));
+  std::printf("  paced, gap %d ms   %8.3f s   %5.2f x the floor       %6.2f ms a block above the floor (median %.2f)\n",
+              kInstalledGapMs, paced.seconds, paced.seconds / floor, AboveFloorMs(paced, baud),
+              MedianAboveFloorMs(paced, baud));
+  std::printf("  paced, no gap     %8.3f s   %5.2f x the floor       %6.2f ms a block above the floor (median %.2f)\n",
+              bare.seconds, bare.seconds / Floor(bare.blocks, baud), AboveFloorMs(bare, baud),
+              MedianAboveFloorMs(bare, baud));
+  std::printf("  fixed             %8.3f s   %5.2f x the paced time  %6.2f ms a block above the floor (median %.2f)\n",
+              fixed.seconds, fixed.seconds / paced.seconds, AboveFloorMs(fixed, baud), MedianAboveFloorMs(fixed, baud));
 }
 
 }  // namespace
@@ -118,8 +128,8 @@ int main(int argc, char** argv) {
     folder.MapPort(kPort, instant.PtyPath());
     for (int run = 1; run <= 3; ++run) {
       const Download d = Run(folder, 38400, true, 0, waitMs, records);
-      std::printf("a lock that answers at once, run %d: %d blocks in %.3f s, %.3f ms a block\n", run, d.blocks,
-                  d.seconds, d.seconds / d.blocks * 1000);
+      std::printf("a lock that answers at once, run %d: %d blocks in %.3f s, %.3f ms a block (median %.3f)\n", run,
+                  d.blocks, d.seconds, d.seconds / d.blocks * 1000, d.medianMs);
     }
   }
   folder.MapPort(kPort, sim.PtyPath());

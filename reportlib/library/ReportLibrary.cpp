@@ -128,7 +128,7 @@ void ReportLibrary::SetUp() {
   frxReport_->SetMainDataset(frxDBDataset1_.get());
   // Print.ini is read on every call, but only a call without a connection
   // uses what it says.
-  const IniFile settings(ProgramDir() / kSettingsFile);
+  const IniFile settings(SiteDir() / kSettingsFile);
   if (!connection_) OpenConnection(settings);
   if (!query_) query_ = std::make_unique<db::Query>(*connection_);
   frxDBDataset1_->SetQuery(query_.get());
@@ -151,12 +151,12 @@ void ReportLibrary::OpenConnection(const IniFile& settings) {
       connection_ = db::Connection::OpenServer(server, hasPassword ? &password : nullptr, "OrvoManage report");
     } else {
       const std::string path =
-          ProgramDir().string() + "/" + settings.ReadString(kSection, "dbname", kDefaultDatabase);
+          SiteDir().string() + "/" + settings.ReadString(kSection, "dbname", kDefaultDatabase);
       std::string key;
       if (settings.HasKey(kSection, "password"))
         key = settings.ReadString(kSection, "password", "");
       else
-        key = IniFile(ProgramDir() / kProgramSettingsFile).ReadString("db", "password", db::kInstalledKey);
+        key = IniFile(SiteDir() / kProgramSettingsFile).ReadString("db", "password", db::kInstalledKey);
       connection_ = db::Connection::Open(path, key);
     }
   } catch (const std::exception& e) {

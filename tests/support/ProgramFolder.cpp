@@ -63,7 +63,7 @@ ProgramFolder::~ProgramFolder() {
 void ProgramFolder::CopyBinaries() const {
   for (const auto& entry : fs::directory_iterator(BuildProgramDir())) {
     const auto name = entry.path().filename().string();
-    if (name == "OrvoManage" || name.rfind("lib", 0) == 0)
+    if (name == "OrvoManage" || name == "orvo-cli" || name.rfind("lib", 0) == 0)
       fs::copy(entry.path(), Path() / name, fs::copy_options::overwrite_existing);
   }
 }

@@ -226,7 +226,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
 std::string UsageText() {
   return R"(usage: orvo-cli [OPTIONS] COMMAND [COMMAND OPTIONS]
 
-OrvoManage from the command line: the same program folder (Orvo.ini, the
+OrvoManage from the command line: the same site folder (Orvo.ini, the
 database, QXData.ini, HComm.ini) and the same store as the windows.
 
 Commands:
@@ -263,7 +263,8 @@ Commands:
         Remove a lock from the list; its records stay. The last lock stays.
 
 Options:
-  --folder DIR      the program folder (default: the folder of orvo-cli)
+  --folder DIR      the site folder (default: ORVO_HOME, else the folder of
+                    orvo-cli, or for the Debian package ~/.local/share/OrvoManage)
   --lock NAME       the lock to work with (default: this PC's current lock,
                     Orvo.ini [Sys] lockname)
   --port N          serial port number for this run, 1 to 255 (1 = COM1)

@@ -106,7 +106,7 @@ int RunUsers(const CliOptions& o, const TSiteLock& lock, Report& report) {
 
 // The settings alone, for the commands that need no database.
 struct SettingsOnly {
-  SettingsOnly() { ConfigFile = std::make_unique<TConfigFile>(ProgramDir() / "Orvo.ini"); }
+  SettingsOnly() { ConfigFile = std::make_unique<TConfigFile>(SiteDir() / "Orvo.ini"); }
   ~SettingsOnly() { ConfigFile.reset(); }
   SettingsOnly(const SettingsOnly&) = delete;
   SettingsOnly& operator=(const SettingsOnly&) = delete;
@@ -151,7 +151,7 @@ int RunOnDatabase(const CliOptions& o, Report& report) {
   const auto data = TData::Create(&failure);
   if (!data) {
     // The database's own words; the key is never among them.
-    const TConfigFile config(ProgramDir() / "Orvo.ini");
+    const TConfigFile config(SiteDir() / "Orvo.ini");
     const std::string server = config.DatabaseServer();
     const std::string name = server.empty() ? config.DatabasePath().string() : db::MaskedServerText(server);
     return report.Failed(kExitDatabaseError, "database error",
@@ -166,6 +166,7 @@ int RunOnDatabase(const CliOptions& o, Report& report) {
 
 int RunCommand(const CliOptions& o, std::ostream& out, std::ostream& err) {
   Report report(CommandName(o.command), o, out, err);
+  report.Json().Add("folder", SiteDir().string());
   // The device library reads it when it opens the link.
   if (o.paced) setenv("ORVO_PACED", *o.paced ? "1" : "0", 1);
   if (o.traceFile) {

@@ -9,7 +9,7 @@
 
 namespace orvo::cli {
 
-// Runs the command of `options` in the program folder (ProgramDir(), which
+// Runs the command of `options` in the site folder (SiteDir(), which
 // --folder has already set).
 int RunCommand(const CliOptions& options, std::ostream& out, std::ostream& err);
 

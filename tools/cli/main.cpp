@@ -50,13 +50,20 @@ int main(int argc, char** argv) {
       return ReportFailure(options.json, CommandName(options.command), kExitBadArguments, "bad arguments",
                            "--folder " + *options.folder + " is not a folder", std::cout, std::cerr);
     }
-    // Every part of the program finds its folder here, QXData included.
-    ::setenv("ORVO_PROGRAM_DIR", folder.c_str(), 1);
+    // Every part of the program finds its site folder here, QXData
+    // included; the install folder stays the program's own.
+    ::setenv("ORVO_HOME", folder.c_str(), 1);
+  }
+  try {
+    orvo::PrepareSiteDir();
+  } catch (const std::runtime_error& e) {
+    return ReportFailure(options.json, CommandName(options.command), kExitOtherFailure, "site folder not made",
+                         e.what(), std::cout, std::cerr);
   }
   // A settings file taken as empty would send the records into another
   // database and have the next write replace every setting in it.
   try {
-    orvo::CheckSettingsFiles(orvo::ProgramDir());
+    orvo::CheckSettingsFiles(orvo::SiteDir());
   } catch (const orvo::SettingsFileError& e) {
     return ReportFailure(options.json, CommandName(options.command), kExitOtherFailure, "settings unreadable",
                          e.what(), std::cout, std::cerr);
