@@ -114,7 +114,7 @@ void XlsExportFigures(const fs::path& folder) {
   PreparedRecordReport prepared(*c);
   report::Report& report = prepared.report;
   const qint64 layout = timer.elapsed();
-  report::xls::XlsExport().Export(report.Template(), prepared.dataset, {}, folder / "records.xls");
+  report::xls::XlsExport().Export(report.PreparedPages(), {}, folder / "records.xls");
   const qint64 total = timer.elapsed();
   std::printf("XLS export of %d record rows: %lld ms (statement and layout %lld ms), "
               "peak memory %.1f MB (process %.1f MB before), file %.1f MB\n",
