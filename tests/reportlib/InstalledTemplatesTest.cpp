@@ -92,6 +92,7 @@ TEST(InstalledTemplatesTest, ListsEveryRowUnderHeadingsWithPageNumbers) {
     const auto data = c.records ? RecordList(c.rows) : UserList(c.rows);
     report::Report report;
     report.SetMainDataset(&data);
+    report.SetCondition("Condition: 2024-03-01 00:00:00 to 2024-03-31 23:59:59");
     ASSERT_TRUE(report.LoadFromFile(SourceDataDir() / c.file));
     report.Prepare();
     const auto& prepared = report.PreparedPages();
@@ -110,17 +111,18 @@ TEST(InstalledTemplatesTest, ListsEveryRowUnderHeadingsWithPageNumbers) {
     EXPECT_EQ(rows, c.rows);
     const auto first = prepared.Texts(0);
     EXPECT_EQ(first.front(), c.title);
-    EXPECT_EQ(first.at(1).find(QDate::currentDate().toString("yyyy-MM-dd").toStdString()) !=
+    EXPECT_EQ(first.at(1), "Condition: 2024-03-01 00:00:00 to 2024-03-31 23:59:59");
+    EXPECT_EQ(first.at(2).find(QDate::currentDate().toString("yyyy-MM-dd").toStdString()) !=
                   std::string::npos,
               true)
-        << first.at(1);
+        << first.at(2);
     const auto last = prepared.Texts(prepared.PageCount() - 1);
     EXPECT_EQ(last.at(last.size() - 3), c.total);
 
-    // Headings of the XLS export come from the template too.
+    // The XLS export's table: the page's columns under the page's headings.
     const auto columns = report::xls::TableColumns(report.Template(), data);
-    const int column = data.FindColumn(c.records ? "recordNo" : "userName");
-    EXPECT_EQ(columns.at(column).title, c.firstHeading);
+    EXPECT_EQ(columns.size(), report.Template()->Find(report::BandType::PageHeader)->objects.size());
+    EXPECT_EQ(columns.front().title, c.firstHeading);
 
     const QString pdf = QString::fromStdString((dir / "report.pdf").string());
     ASSERT_TRUE(report::ExportPdf(prepared, pdf, c.title));
