@@ -117,7 +117,7 @@ void TfrmLockReport::OpenList() {
 void TfrmLockReport::btnClearClick() {
   if (!list_.HasRows()) return;
   // Yes deletes for good: Enter answers No.
-  if (!AskYesNo("do you make sure to clear datas of DB?", kQuestionWidth, TDefaultAnswer::No)) return;
+  if (!AskYesNo("delete the listed records from the database?", kQuestionWidth, TDefaultAnswer::No)) return;
   // The list lets go of the table while its rows are deleted, and shows
   // afterwards what is left, also when the database refused.
   const std::int64_t listed = list_.Query().RowCount();
