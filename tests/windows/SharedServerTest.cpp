@@ -132,7 +132,7 @@ TEST(SharedServerTest, TwoPcsDownloadAtOnceAndEachKeepsItsOwnRecords) {
     EXPECT_TRUE(exportXls.Done());
     ASSERT_TRUE(QFile::exists(file));
     const QJsonObject sheet = test::ReadXls(file)["sheets"].toArray()[0].toObject();
-    EXPECT_EQ(sheet["nrows"].toInt(), kRecords + 1);  // the headings and the front desk's records
+    EXPECT_EQ(sheet["nrows"].toInt(), kRecords + 2);  // the title, the headings and the front desk's records
     LanguageChoice = 0;
   }
 }
