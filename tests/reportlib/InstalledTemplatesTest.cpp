@@ -123,6 +123,17 @@ TEST(InstalledTemplatesTest, ListsEveryRowUnderHeadingsWithPageNumbers) {
     const auto columns = report::xls::TableColumns(report.Template(), data);
     EXPECT_EQ(columns.size(), report.Template()->Find(report::BandType::PageHeader)->objects.size());
     EXPECT_EQ(columns.front().title, c.firstHeading);
+    // Each field stands under its heading, edge to edge with the next, so
+    // the page's grid has no gaps and each column of the table its heading.
+    const auto& headings = report.Template()->Find(report::BandType::PageHeader)->objects;
+    double right = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const auto* field = columns[i].field;
+      EXPECT_DOUBLE_EQ(field->left, right) << columns[i].title;
+      EXPECT_DOUBLE_EQ(field->left, headings.at(i).left) << columns[i].title;
+      EXPECT_DOUBLE_EQ(field->width, headings.at(i).width) << columns[i].title;
+      right = field->left + field->width;
+    }
 
     const QString pdf = QString::fromStdString((dir / "report.pdf").string());
     ASSERT_TRUE(report::ExportPdf(prepared, pdf, c.title));
