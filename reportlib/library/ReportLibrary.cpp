@@ -95,11 +95,12 @@ void ReportLibrary::SetCondition(const char* condition) noexcept {
 }
 
 void ReportLibrary::Run(Output output, const char* statement, const char* templatePath) noexcept {
+  // The condition was given for this call alone, whatever becomes of it.
+  std::string condition = std::exchange(condition_, {});
   // Windows need the program's QApplication; without one there is nothing
   // to show and nothing is done.
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
   QWidget* parent = QApplication::activeWindow();
-  std::string condition = std::exchange(condition_, {});
   try {
     SetUp();
     frxReport_->SetCondition(std::move(condition));

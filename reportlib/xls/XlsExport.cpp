@@ -65,9 +65,9 @@ std::vector<TableColumn> TemplateColumns(const ReportTemplate& tpl, const Datase
     column.field = &object;
     const std::string name = FieldOf(object.text, dataset.Name());
     column.column = name.empty() ? -1 : dataset.FindColumn(name);
-    const TextObject* heading = HeadingOf(header, object, name);
-    column.title = heading ? heading->text : name;
-    column.width = CharactersOf(heading ? heading->width : object.width);
+    column.heading = HeadingOf(header, object, name);
+    column.title = column.heading ? column.heading->text : name;
+    column.width = CharactersOf(column.heading ? column.heading->width : object.width);
     if (column.column >= 0 && dataset.Kind(column.column) == FieldKind::DateTime)
       column.width = std::max(column.width, 20.0);
     columns.push_back(std::move(column));
@@ -196,8 +196,11 @@ void XlsExport::Export(const PreparedReport& prepared, const RowRange& rows,
       if (!title.condition.empty()) book.WriteText(sheet, 0, 1, title.condition);
     }
     for (std::size_t c = 0; c < columns.size(); ++c) {
-      book.SetColumnWidth(sheet, static_cast<int>(c), columns[c].width);
-      book.WriteText(sheet, headRows - 1, static_cast<int>(c), columns[c].title, CellStyle::Heading);
+      const TableColumn& column = columns[c];
+      book.SetColumnWidth(sheet, static_cast<int>(c), column.width);
+      book.WriteText(sheet, headRows - 1, static_cast<int>(c),
+                     column.heading ? prepared.TextOf(*column.heading, 0, -1) : column.title,
+                     CellStyle::Heading);
     }
     sheetRow = headRows;
   };

@@ -26,9 +26,10 @@ class PreparedReport;
 namespace xls {
 
 struct TableColumn {
-  const TextObject* field = nullptr;  // the master data object; null: a bare dataset column
-  int column = -1;                    // the dataset column shown alone, -1 for none
-  std::string title;
+  const TextObject* field = nullptr;    // the master data object; null: a bare dataset column
+  const TextObject* heading = nullptr;  // the page header object over it, if any
+  int column = -1;                      // the dataset column shown alone, -1 for none
+  std::string title;                    // the heading's text as it stands, or the column's name
   double width = 10;  // characters
 };
 
