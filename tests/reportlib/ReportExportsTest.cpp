@@ -324,6 +324,9 @@ TEST(ReportExportsTest, TheXlsIsTheReport) {
       if (row[0].toArray() == number(c.key)) found = row;
     }
     EXPECT_EQ(found, c.row);
+    // Times show as the page prints them; the user list has none.
+    const QJsonArray timeFormats = c.listed == kRecords ? QJsonArray{"yyyy-mm-dd hh:mm:ss"} : QJsonArray{};
+    EXPECT_EQ(sheet["dateFormats"].toArray(), timeFormats);
   }
 
   // The condition holds for one call: the next report prints none.
