@@ -31,10 +31,11 @@ namespace {
 
 const char* kRecordList =
     "select ORVO_BACKUPRECORD.recordNo,ORVO_BACKUPRECORD.userId,ORVO_USERINFO.realname,"
-    "ORVO_USERINFO.usersex,ORVO_BACKUPRECORD.opTime,ORVO_OPENTYPE.name_ENG as openType"
-    " from (ORVO_BACKUPRECORD left join ORVO_USERINFO on "
+    "ORVO_USERINFO.usersex,ORVO_BACKUPRECORD.opTime,ORVO_OPENTYPE.name_ENG as openType,ORVO_LOCK.lockName"
+    " from ((ORVO_BACKUPRECORD left join ORVO_USERINFO on "
     "ORVO_BACKUPRECORD.userId=ORVO_USERINFO.userName)"
-    " left join ORVO_OPENTYPE on ORVO_OPENTYPE.typeid=ORVO_BACKUPRECORD.openType"
+    " left join ORVO_OPENTYPE on ORVO_OPENTYPE.typeid=ORVO_BACKUPRECORD.openType)"
+    " left join ORVO_LOCK on ORVO_LOCK.lockId=ORVO_BACKUPRECORD.lockId"
     " order by ORVO_BACKUPRECORD.opTime DESC";
 
 std::string ReadFile(const fs::path& path) {
