@@ -290,11 +290,14 @@ TEST(ReportExportsTest, TheXlsIsTheReport) {
        {text("Lock Records"), text("Condition: User ID 2")},
        {text("Record No."), text("User ID"), text("Name"), text("Sex"), text("Time"), text("Open Type"),
         text("Lock")},
-       kRecords, 4, {number(4), number(2), text("O'Neil"), text("female"), time, text("Password"), text("Front door")}},
+       kRecords, 4,
+       {number(4), number(2), text("O'Neil"), text("female"), time, text("Password"), text("Front door")}},
       {kFolian, "chs/lockrecord.fr3", RecordList("CHS"), "查询条件：用户编号 2",
        {text("开锁记录"), text("查询条件：用户编号 2")},
-       {text("记录号"), text("用户编号"), text("姓名"), text("性别"), text("开锁时间"), text("开锁方式"), text("门锁")},
-       kRecords, 4, {number(4), number(2), text("O'Neil"), text("female"), time, text("密码"), text("Front door")}},
+       {text("记录号"), text("用户编号"), text("姓名"), text("性别"), text("开锁时间"), text("开锁方式"),
+        text("门锁")},
+       kRecords, 4,
+       {number(4), number(2), text("O'Neil"), text("female"), time, text("密码"), text("Front door")}},
       {kVellum, "eng/userinfo.fr3", UserList("ENG"), "Condition: Name 张",
        {text("User List"), text("Condition: Name 张")},
        {text("User ID"), text("Name"), text("Sex"), text("User Type"), text("Privilege")},
@@ -331,7 +334,8 @@ TEST(ReportExportsTest, TheXlsIsTheReport) {
 
   // The condition holds for one call: the next report prints none.
   ExportToXls(kVellum, UserList("ENG"), Template("eng/userinfo.fr3"), File("report.xls"));
-  const auto title = ReadXls(File("report.xls"))["sheets"].toArray()[0].toObject()["rows"].toObject()["0"].toArray();
+  const auto sheet = ReadXls(File("report.xls"))["sheets"].toArray()[0].toObject();
+  const auto title = sheet["rows"].toObject()["0"].toArray();
   EXPECT_EQ(title[0].toArray(), text("User List"));
   EXPECT_EQ(title[1].toArray(), (QJsonArray{"empty", ""}));
 }

@@ -160,8 +160,8 @@ TEST_F(XlsExportTest, TheTitleRowHoldsWhatTheTitleBandPrints) {
                                        QJsonArray{"empty", ""}}));
 
   std::string noTitle = kTemplate;
-  noTitle.erase(noTitle.find("  <band type=\"reportTitle\""), noTitle.find("  <band type=\"pageHeader\"") -
-                                                                  noTitle.find("  <band type=\"reportTitle\""));
+  const auto titleBand = noTitle.find("  <band type=\"reportTitle\"");
+  noTitle.erase(titleBand, noTitle.find("  <band type=\"pageHeader\"") - titleBand);
   sheet = Export(data, noTitle.c_str(), {}, -1, "Condition: x")["sheets"].toArray()[0].toObject();
   EXPECT_EQ(sheet["nrows"].toInt(), 2);
   EXPECT_EQ(CellOf(sheet, 0, 0), (QJsonArray{"text", "No."}));
