@@ -1,5 +1,6 @@
 // One of the two builds of the report library: ORVO_REPORT_LANGUAGE picks the
-// engine's texts, ORVO_SHOW_REPORT and ORVO_EXPORT_XLS the export names.
+// engine's texts, ORVO_SHOW_REPORT, ORVO_EXPORT_XLS and ORVO_SET_CONDITION
+// the export names.
 
 #include "reportlib/UniReport.h"
 
@@ -26,4 +27,8 @@ extern "C" __attribute__((visibility("default"))) void ORVO_SHOW_REPORT(const ch
 extern "C" __attribute__((visibility("default"))) void ORVO_EXPORT_XLS(const char* sql,
                                                                        const char* templatePath) {
   Library().ExportXLS(sql, templatePath);
+}
+
+extern "C" __attribute__((visibility("default"))) void ORVO_SET_CONDITION(const char* condition) {
+  Library().SetCondition(condition);
 }

@@ -5,6 +5,10 @@
 // full path of a report template, both UTF-8, and returns when the preview
 // or the export is over. Failures show the library's own error window;
 // nothing is thrown. Call from the interface thread of a QApplication.
+//
+// SetCondition_Eng and SetCondition_CHS give the next call of their library
+// the condition its report prints under the title (UTF-8, the caller's
+// words for how the rows were chosen); a call without one prints none.
 
 #ifdef __cplusplus
 extern "C" {
@@ -14,6 +18,8 @@ void ShowReport_Eng(const char* sql, const char* templatePath);
 void ExportXLS_Eng(const char* sql, const char* templatePath);
 void ShowReport_CHS(const char* sql, const char* templatePath);
 void ExportXLS_CHS(const char* sql, const char* templatePath);
+void SetCondition_Eng(const char* condition);
+void SetCondition_CHS(const char* condition);
 
 #ifdef __cplusplus
 }

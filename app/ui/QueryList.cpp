@@ -38,8 +38,12 @@ void TQueryList::OnChange(std::function<void()> step) {
   watcher_ = query_.AddWatcher([step = std::move(step)] { RunHandler(step); });
 }
 
-void TQueryList::Print(const char* templateName) const { RunReport(query_, templateName, TReportOutput::Preview); }
+void TQueryList::Print(const char* templateName, const QString& condition) const {
+  RunReport(query_, templateName, TReportOutput::Preview, condition);
+}
 
-void TQueryList::Export(const char* templateName) const { RunReport(query_, templateName, TReportOutput::Xls); }
+void TQueryList::Export(const char* templateName, const QString& condition) const {
+  RunReport(query_, templateName, TReportOutput::Xls, condition);
+}
 
 }  // namespace orvo

@@ -52,9 +52,9 @@ class TQueryList {
   std::int64_t Count() const { return query_.IsOpen() ? query_.RowCount() : 0; }
 
   // The list through a report template: previewed for printing, or written
-  // as an XLS file.
-  void Print(const char* templateName) const;
-  void Export(const char* templateName) const;
+  // as an XLS file, with the condition it was listed by (ReportCondition).
+  void Print(const char* templateName, const QString& condition = {}) const;
+  void Export(const char* templateName, const QString& condition = {}) const;
 
  private:
   std::unique_ptr<db::Query> own_;

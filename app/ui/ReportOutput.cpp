@@ -13,15 +13,21 @@ TReportCall ReportCallFor(std::uint8_t languageChoice, TReportOutput output) {
   return chinese ? &ExportXLS_CHS : &ExportXLS_Eng;
 }
 
+TConditionCall ConditionCallFor(std::uint8_t languageChoice) {
+  return languageChoice == 0 ? &SetCondition_CHS : &SetCondition_Eng;
+}
+
 QString TemplatePathFor(const char* templateName, std::uint8_t languageChoice) {
   const char* folder = languageChoice == 0 ? "chs" : "eng";
   return QString::fromStdString((InstallDir() / folder / templateName).string());
 }
 
-void RunReport(const db::Query& list, const char* templateName, TReportOutput output) {
+void RunReport(const db::Query& list, const char* templateName, TReportOutput output,
+               const QString& condition) {
   if (!list.IsOpen()) return;
   const std::string sql = list.FirstLine();
   const std::string templatePath = TemplatePathFor(templateName, LanguageChoice).toStdString();
+  ConditionCallFor(LanguageChoice)(condition.toStdString().c_str());
   ReportCallFor(LanguageChoice, output)(sql.c_str(), templatePath.c_str());
 }
 

@@ -14,8 +14,10 @@ namespace orvo {
 
 enum class TReportOutput { Preview, Xls };
 
-// Nothing happens when the query is not open.
-void RunReport(const db::Query& list, const char* templateName, TReportOutput output);
+// Nothing happens when the query is not open. The report prints
+// `condition` (ReportCondition) under its title; empty prints none.
+void RunReport(const db::Query& list, const char* templateName, TReportOutput output,
+               const QString& condition = {});
 
 // The template's path for a language choice.
 QString TemplatePathFor(const char* templateName, std::uint8_t languageChoice);
@@ -23,5 +25,8 @@ QString TemplatePathFor(const char* templateName, std::uint8_t languageChoice);
 // The library's export for a language choice.
 using TReportCall = void (*)(const char* sql, const char* templatePath);
 TReportCall ReportCallFor(std::uint8_t languageChoice, TReportOutput output);
+// The library's way to hand it the condition of its next report.
+using TConditionCall = void (*)(const char* condition);
+TConditionCall ConditionCallFor(std::uint8_t languageChoice);
 
 }  // namespace orvo

@@ -9,14 +9,15 @@
 namespace orvo {
 
 // Number, user id, name, sex, time, open type and the lock read; the Lock
-// Report hides the number.
+// Report hides the number. The open type is wide enough for the longer
+// English names ("Fingerprint and password").
 inline std::vector<ColumnBinding> RecordColumns(bool showRecordNo) {
   return {{"recordNo", "record no", 60, showRecordNo},
           {"userid", "user id", 50},
           {"realName", "name", 80},
           {"userSex", "sex", 50},
           {"opTime", "optime", 150},
-          {"openType", "open type", 60},
+          {"openType", "open type", 150},
           {"lockName", "lock", 100}};
 }
 

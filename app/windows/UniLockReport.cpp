@@ -6,6 +6,7 @@
 #include "app/store/UniData.h"
 #include "app/store/UniRecord.h"
 #include "app/ui/QueryList.h"
+#include "app/ui/ReportCondition.h"
 #include "app/ui/Translation.h"
 #include "app/windows/ListColumns.h"
 #include "ui_UniLockReport.h"
@@ -90,10 +91,16 @@ void TfrmLockReport::btnQueryClick() {
     }
     condition += " and ORVO_BACKUPRECORD.userId=" + std::to_string(n);
   }
-  if (const int lockId = ui->cbbLockFilter->currentData().toInt(); lockId != 0)
-    condition += " and " + TRecord::BackupOfLock(lockId);
+  const int lockId = ui->cbbLockFilter->currentData().toInt();
+  if (lockId != 0) condition += " and " + TRecord::BackupOfLock(lockId);
   condition_ = condition;
   name_ = ui->eUserName->text();
+  conditionText_ = TReportCondition()
+                       .Range(start, end)
+                       .Field("user id", id)
+                       .Field("name", name_)
+                       .Field("lock", lockId != 0 ? ui->cbbLockFilter->currentText() : QString())
+                       .Text();
   OpenList();
 }
 
@@ -110,7 +117,7 @@ void TfrmLockReport::OpenList() {
 void TfrmLockReport::btnClearClick() {
   if (!list_.HasRows()) return;
   // Yes deletes for good: Enter answers No.
-  if (!AskYesNo("do you make sure to clear datas of DB?", kQuestionWidth, TDefaultAnswer::No)) return;
+  if (!AskYesNo("delete the listed records from the database?", kQuestionWidth, TDefaultAnswer::No)) return;
   // The list lets go of the table while its rows are deleted, and shows
   // afterwards what is left, also when the database refused.
   const std::int64_t listed = list_.Query().RowCount();
@@ -133,8 +140,8 @@ void TfrmLockReport::btnClearClick() {
   }
 }
 
-void TfrmLockReport::btnPrintClick() { list_.Print(kTemplate); }
+void TfrmLockReport::btnPrintClick() { list_.Print(kTemplate, conditionText_); }
 
-void TfrmLockReport::btnExportClick() { list_.Export(kTemplate); }
+void TfrmLockReport::btnExportClick() { list_.Export(kTemplate, conditionText_); }
 
 }  // namespace orvo

@@ -48,6 +48,8 @@ class TfrmLockReport : public TForm<QWidget> {
   // The last query: its condition without the name, and the name.
   std::string condition_;
   QString name_;
+  // The same in the operator's words, for the printed report.
+  QString conditionText_;
   // The rows of the list shown (TRecord::ListedBackupRows): Clear DB
   // deletes those and no row stored or renamed into the search since.
   std::string listed_;

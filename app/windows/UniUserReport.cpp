@@ -7,6 +7,7 @@
 #include "app/store/UniData.h"
 #include "app/store/UniUser.h"
 #include "app/ui/QueryList.h"
+#include "app/ui/ReportCondition.h"
 #include "app/ui/Translation.h"
 #include "app/ui/widgets/TLabeledEdit.h"
 #include "app/windows/UniUserAdd.h"
@@ -85,13 +86,15 @@ void TfrmUserReport::btnQueryClick() {
     ui->eUserid->setFocus();
     return;
   }
+  conditionText_ =
+      TReportCondition().Field("user id", ui->eUserid->text()).Field("name", ui->eUserName->text()).Text();
   TUser().OpenUserList(*condition, list_.Query(), 0);
 }
 
 // "Export" shows the preview, "Print" writes the XLS file.
-void TfrmUserReport::btnExportClick() { list_.Print(kTemplate); }
+void TfrmUserReport::btnExportClick() { list_.Print(kTemplate, conditionText_); }
 
-void TfrmUserReport::btnPrintClick() { list_.Export(kTemplate); }
+void TfrmUserReport::btnPrintClick() { list_.Export(kTemplate, conditionText_); }
 
 void TfrmUserReport::btnAddClick() {
   {

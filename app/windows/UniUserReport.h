@@ -46,6 +46,9 @@ class TfrmUserReport : public TForm<QWidget> {
 
   std::unique_ptr<Ui::TfrmUserReport> ui;
   TQueryList list_;
+  // What the list was last queried by, in the operator's words, for the
+  // printed report.
+  QString conditionText_;
 };
 
 }  // namespace orvo

@@ -31,10 +31,11 @@ namespace {
 
 const char* kRecordList =
     "select ORVO_BACKUPRECORD.recordNo,ORVO_BACKUPRECORD.userId,ORVO_USERINFO.realname,"
-    "ORVO_USERINFO.usersex,ORVO_BACKUPRECORD.opTime,ORVO_OPENTYPE.name_ENG as openType"
-    " from (ORVO_BACKUPRECORD left join ORVO_USERINFO on "
+    "ORVO_USERINFO.usersex,ORVO_BACKUPRECORD.opTime,ORVO_OPENTYPE.name_ENG as openType,ORVO_LOCK.lockName"
+    " from ((ORVO_BACKUPRECORD left join ORVO_USERINFO on "
     "ORVO_BACKUPRECORD.userId=ORVO_USERINFO.userName)"
-    " left join ORVO_OPENTYPE on ORVO_OPENTYPE.typeid=ORVO_BACKUPRECORD.openType"
+    " left join ORVO_OPENTYPE on ORVO_OPENTYPE.typeid=ORVO_BACKUPRECORD.openType)"
+    " left join ORVO_LOCK on ORVO_LOCK.lockId=ORVO_BACKUPRECORD.lockId"
     " order by ORVO_BACKUPRECORD.opTime DESC";
 
 std::string ReadFile(const fs::path& path) {
@@ -114,7 +115,7 @@ void XlsExportFigures(const fs::path& folder) {
   PreparedRecordReport prepared(*c);
   report::Report& report = prepared.report;
   const qint64 layout = timer.elapsed();
-  report::xls::XlsExport().Export(report.Template(), prepared.dataset, {}, folder / "records.xls");
+  report::xls::XlsExport().Export(report.PreparedPages(), {}, folder / "records.xls");
   const qint64 total = timer.elapsed();
   std::printf("XLS export of %d record rows: %lld ms (statement and layout %lld ms), "
               "peak memory %.1f MB (process %.1f MB before), file %.1f MB\n",

@@ -30,6 +30,7 @@ std::optional<std::string> Resolve(std::string_view inner, const ExpressionConte
   if (SameName(inner, "TotalPages")) return std::to_string(c.totalPages);
   if (SameName(inner, "Date")) return c.date;
   if (SameName(inner, "Time")) return c.time;
+  if (SameName(inner, "Condition")) return c.condition;
   if (SameName(inner, "Count")) return std::to_string(c.dataset ? c.dataset->RowCount() : 0);
   std::string_view datasetName, columnName;
   if (!SplitField(inner, datasetName, columnName) || !c.dataset ||

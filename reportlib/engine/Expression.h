@@ -1,6 +1,6 @@
 #pragma once
 // Expressions in a text object's text: [Page], [TotalPages], [Date], [Time],
-// [Count] and [<dataset>."<column>"]. Names compare without regard to case.
+// [Count], [Condition] and [<dataset>."<column>"]. Names compare without regard to case.
 // A bracketed text that is none of these stays as it stands, so a mistake in
 // a template shows on the page instead of vanishing.
 
@@ -19,6 +19,7 @@ struct ExpressionContext {
   int totalPages = 1;
   std::string date;  // "yyyy-MM-dd", fixed when the report was prepared
   std::string time;  // "HH:mm:ss"
+  std::string condition;  // what the rows were chosen by, in the caller's words
 };
 
 std::string ExpandText(std::string_view text, const ExpressionContext& context);

@@ -6,25 +6,37 @@ namespace orvo::report {
 
 PreparedReport::PreparedReport(std::shared_ptr<const ReportTemplate> tpl, const Dataset* dataset,
                                std::vector<PreparedPage> pages, std::string date,
-                               std::string time)
+                               std::string time, std::string condition)
     : template_(std::move(tpl)),
       dataset_(dataset),
       pages_(std::move(pages)),
       date_(std::move(date)),
-      time_(std::move(time)) {}
+      time_(std::move(time)),
+      condition_(std::move(condition)) {}
 
 const PageSetup& PreparedReport::Page() const {
   return template_ ? template_->page : blankPage_;
 }
 
-std::vector<PlacedText> PreparedReport::Items(int index) const {
-  const auto& page = pages_.at(index);
+ExpressionContext PreparedReport::Context(int index, std::int64_t row) const {
   ExpressionContext context;
   context.dataset = dataset_;
+  context.row = row;
   context.page = index + 1;
   context.totalPages = PageCount();
   context.date = date_;
   context.time = time_;
+  context.condition = condition_;
+  return context;
+}
+
+std::string PreparedReport::TextOf(const TextObject& object, int index, std::int64_t row) const {
+  return ExpandText(object.text, Context(index, row));
+}
+
+std::vector<PlacedText> PreparedReport::Items(int index) const {
+  const auto& page = pages_.at(index);
+  ExpressionContext context = Context(index, -1);
 
   std::vector<PlacedText> items;
   const double left = Page().left;

@@ -90,7 +90,7 @@ void Report::Prepare() {
   const std::string date = now.toString("yyyy-MM-dd").toStdString();
   const std::string time = now.toString("HH:mm:ss").toStdString();
   if (!template_) {
-    prepared_ = PreparedReport(nullptr, dataset_, {PreparedPage{}}, date, time);
+    prepared_ = PreparedReport(nullptr, dataset_, {PreparedPage{}}, date, time, condition_);
     return;
   }
   PageBuilder builder(*template_);
@@ -101,7 +101,7 @@ void Report::Prepare() {
     for (std::int64_t row = 0; row < rows; ++row) builder.Place(*data, row);
   }
   if (const Band* summary = template_->Find(BandType::Summary)) builder.Place(*summary);
-  prepared_ = PreparedReport(template_, dataset_, builder.Finish(), date, time);
+  prepared_ = PreparedReport(template_, dataset_, builder.Finish(), date, time, condition_);
 }
 
 }  // namespace orvo::report

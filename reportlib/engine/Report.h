@@ -31,6 +31,10 @@ class Report {
   void SetMainDataset(const Dataset* dataset) { dataset_ = dataset; }
   const Dataset* MainDataset() const { return dataset_; }
 
+  // What [Condition] prints: how the caller chose the rows, in its words.
+  void SetCondition(std::string condition) { condition_ = std::move(condition); }
+  const std::string& Condition() const { return condition_; }
+
   // Lays out the pages from the template and the dataset's rows as they are
   // now. An empty report prepares one blank page.
   void Prepare();
@@ -40,6 +44,7 @@ class Report {
   std::string name_;
   std::shared_ptr<const ReportTemplate> template_;
   const Dataset* dataset_ = nullptr;
+  std::string condition_;
   PreparedReport prepared_;
 };
 

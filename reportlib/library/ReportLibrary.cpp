@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "common/IniFile.h"
 #include "common/ProgramDir.h"
@@ -85,13 +86,24 @@ void ReportLibrary::ExportXLS(const char* statement, const char* templatePath) n
   Run(Output::Xls, statement, templatePath);
 }
 
+void ReportLibrary::SetCondition(const char* condition) noexcept {
+  try {
+    condition_ = condition ? condition : "";
+  } catch (...) {
+    condition_.clear();
+  }
+}
+
 void ReportLibrary::Run(Output output, const char* statement, const char* templatePath) noexcept {
+  // The condition was given for this call alone, whatever becomes of it.
+  std::string condition = std::exchange(condition_, {});
   // Windows need the program's QApplication; without one there is nothing
   // to show and nothing is done.
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
   QWidget* parent = QApplication::activeWindow();
   try {
     SetUp();
+    frxReport_->SetCondition(std::move(condition));
     const QueryCloser closer(*query_);
     OpenStatement(statement ? statement : "");
     LoadTemplate(templatePath ? templatePath : "");

@@ -11,6 +11,10 @@
 // Print.ini or Orvo.ini that exists but cannot be read is an error of the
 // call, never taken as empty.
 //
+// SetCondition gives the next call the words [Condition] prints: how the
+// caller chose the rows. It holds for that one call only, so a list printed
+// without one never shows another list's condition.
+//
 // Every call runs the statement on that connection, loads the template (a
 // missing one gives an empty report) and shows the preview or runs the XLS
 // export; the query is closed again when the call returns, so that it holds
@@ -36,6 +40,7 @@ class ReportLibrary {
 
   void ShowReport(const char* statement, const char* templatePath) noexcept;
   void ExportXLS(const char* statement, const char* templatePath) noexcept;
+  void SetCondition(const char* condition) noexcept;
 
  private:
   enum class Output { Preview, Xls };
@@ -46,6 +51,7 @@ class ReportLibrary {
   void LoadTemplate(const std::string& path);
 
   const EngineTexts& texts_;
+  std::string condition_;
   std::unique_ptr<Report> frxReport_;
   std::unique_ptr<DbDataset> frxDBDataset1_;
   std::unique_ptr<xls::XlsExport> frxXLSExport_;

@@ -115,7 +115,7 @@ void RunXlsExport(QWidget* parent, const EngineTexts& texts, const xls::XlsExpor
   };
   try {
     report(0, dataset->RowCount());
-    exporter.Export(prepared.Template(), *dataset, rows, file.toStdString(), report);
+    exporter.Export(prepared, rows, file.toStdString(), report);
   } catch (const std::exception& e) {
     progress.close();
     ShowError(parent, texts, texts.writeError, QString::fromStdString(e.what()));

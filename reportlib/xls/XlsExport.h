@@ -1,8 +1,13 @@
 #pragma once
-// The XLS export: the data of the report's dataset as a table, not the
-// layout of its pages. Column headings are the template's column titles
-// (page header texts marked with column="...") or else the column names;
-// rows beyond one sheet continue on further sheets, each with its headings.
+// The XLS export: the report as a table. A title row (the report's title and
+// the condition its rows were chosen by), a row of column headings, then one
+// row per dataset row. The columns are those the template's master data band
+// shows, left to right, headed by the page header texts above them, and
+// each cell says what the page prints there, through the same expressions;
+// numbers stay numbers and times date cells where the page shows the value
+// alone. Without a template the export falls back to every column of the
+// dataset under its name. Rows beyond one sheet continue on further sheets,
+// each with its title and headings.
 
 #include <cstdint>
 #include <filesystem>
@@ -15,18 +20,21 @@
 namespace orvo::report {
 
 struct ReportTemplate;
+struct TextObject;
 class PreparedReport;
 
 namespace xls {
 
 struct TableColumn {
-  int column = 0;  // in the dataset
-  std::string title;
+  const TextObject* field = nullptr;    // the master data object; null: a bare dataset column
+  const TextObject* heading = nullptr;  // the page header object over it, if any
+  int column = -1;                      // the dataset column shown alone, -1 for none
+  std::string title;                    // the heading's text as it stands, or the column's name
   double width = 10;  // characters
 };
 
-// The dataset's columns in their order, with the titles and widths the
-// template gives them.
+// The table's columns for a template (none: every dataset column) and the
+// dataset it prints. Titles are the page header texts as they stand.
 std::vector<TableColumn> TableColumns(const ReportTemplate* tpl, const Dataset& dataset);
 
 struct RowRange {
@@ -39,17 +47,15 @@ RowRange RowsOfPages(const PreparedReport& prepared, int from, int to);
 
 class XlsExport {
  public:
-  // Data rows per sheet: a sheet holds 65,536 rows, one of them headings.
-  static constexpr std::int64_t kRowsPerSheet = 65535;
-
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
 
   // Called now and then with the rows written and the rows to write.
   using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 
-  // Writes the file; throws xls::WriteError when it cannot be written.
-  void Export(const ReportTemplate* tpl, const Dataset& dataset, const RowRange& rows,
+  // Writes the prepared report's rows; throws xls::WriteError when the file
+  // cannot be written.
+  void Export(const PreparedReport& prepared, const RowRange& rows,
               const std::filesystem::path& file, const Progress& progress = {}) const;
 
  private:

@@ -92,6 +92,7 @@ TEST(InstalledTemplatesTest, ListsEveryRowUnderHeadingsWithPageNumbers) {
     const auto data = c.records ? RecordList(c.rows) : UserList(c.rows);
     report::Report report;
     report.SetMainDataset(&data);
+    report.SetCondition("Condition: 2024-03-01 00:00:00 to 2024-03-31 23:59:59");
     ASSERT_TRUE(report.LoadFromFile(SourceDataDir() / c.file));
     report.Prepare();
     const auto& prepared = report.PreparedPages();
@@ -110,17 +111,29 @@ TEST(InstalledTemplatesTest, ListsEveryRowUnderHeadingsWithPageNumbers) {
     EXPECT_EQ(rows, c.rows);
     const auto first = prepared.Texts(0);
     EXPECT_EQ(first.front(), c.title);
-    EXPECT_EQ(first.at(1).find(QDate::currentDate().toString("yyyy-MM-dd").toStdString()) !=
+    EXPECT_EQ(first.at(1), "Condition: 2024-03-01 00:00:00 to 2024-03-31 23:59:59");
+    EXPECT_EQ(first.at(2).find(QDate::currentDate().toString("yyyy-MM-dd").toStdString()) !=
                   std::string::npos,
               true)
-        << first.at(1);
+        << first.at(2);
     const auto last = prepared.Texts(prepared.PageCount() - 1);
     EXPECT_EQ(last.at(last.size() - 3), c.total);
 
-    // Headings of the XLS export come from the template too.
+    // The XLS export's table: the page's columns under the page's headings.
     const auto columns = report::xls::TableColumns(report.Template(), data);
-    const int column = data.FindColumn(c.records ? "recordNo" : "userName");
-    EXPECT_EQ(columns.at(column).title, c.firstHeading);
+    EXPECT_EQ(columns.size(), report.Template()->Find(report::BandType::PageHeader)->objects.size());
+    EXPECT_EQ(columns.front().title, c.firstHeading);
+    // Each field stands under its heading, edge to edge with the next, so
+    // the page's grid has no gaps and each column of the table its heading.
+    const auto& headings = report.Template()->Find(report::BandType::PageHeader)->objects;
+    double right = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const auto* field = columns[i].field;
+      EXPECT_DOUBLE_EQ(field->left, right) << columns[i].title;
+      EXPECT_DOUBLE_EQ(field->left, headings.at(i).left) << columns[i].title;
+      EXPECT_DOUBLE_EQ(field->width, headings.at(i).width) << columns[i].title;
+      right = field->left + field->width;
+    }
 
     const QString pdf = QString::fromStdString((dir / "report.pdf").string());
     ASSERT_TRUE(report::ExportPdf(prepared, pdf, c.title));

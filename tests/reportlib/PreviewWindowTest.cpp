@@ -252,11 +252,13 @@ TEST_F(PreviewWindowTest, ChineseBuildSpeaksChinese) {
     EXPECT_EQ(w->windowTitle(), "预览");
     EXPECT_EQ(w->findChild<QLabel*>("lblPageCount")->text().trimmed(), "共 3 页");
     EXPECT_EQ(w->findChild<QAction*>("btnPrint")->text(), "打印");
+    // The button and the dialog it opens call the export by one name.
+    EXPECT_EQ(w->findChild<QAction*>("btnExportXls")->text(), "导出 Excel");
     Click(w, "btnExportXls");
   })
       .Then("dlgXlsOptions",
             [](QWidget* w) {
-              EXPECT_EQ(w->windowTitle(), "导出到 Excel");
+              EXPECT_EQ(w->windowTitle(), "导出 Excel");
               Click(w, "btnOK");
             })
       .Then("dlgSaveXls",

@@ -32,34 +32,41 @@ namespace orvo::test {
 namespace {
 
 // The record list of the lock report window and the user list of the user
-// report window, as their stores build them (English names).
-const char* kRecordList =
-    "select ORVO_BACKUPRECORD.recordNo,ORVO_BACKUPRECORD.userId,ORVO_USERINFO.realname,"
-    "ORVO_USERINFO.usersex,ORVO_BACKUPRECORD.opTime,ORVO_OPENTYPE.name_ENG as openType"
-    " from (ORVO_BACKUPRECORD left join ORVO_USERINFO on "
-    "ORVO_BACKUPRECORD.userId=ORVO_USERINFO.userName)"
-    " left join ORVO_OPENTYPE on ORVO_OPENTYPE.typeid=ORVO_BACKUPRECORD.openType"
-    " order by ORVO_BACKUPRECORD.opTime DESC";
-const char* kUserList =
-    "select ORVO_USERINFO.userid,ORVO_USERTYPE.typeid,ORVO_USERINFO.userName,"
-    "ORVO_USERINFO.userSex,ORVO_USERINFO.limited,ORVO_LIMITED.type_chs as limitedstring,"
-    "ORVO_USERINFO.realname,ORVO_USERTYPE.typeid,ORVO_USERTYPE.type_chs as usertype from "
-    "(ORVO_USERINFO left join ORVO_USERTYPE on ORVO_USERTYPE.typeid=ORVO_USERINFO.usertype)"
-    " left join ORVO_LIMITED on ORVO_LIMITED.limitedid=ORVO_USERINFO.limited "
-    " order by ORVO_USERINFO.userName";
+// report window, as their stores build them, with the names of one
+// language: "ENG" or "CHS".
+std::string RecordList(const std::string& language) {
+  return "select ORVO_BACKUPRECORD.recordNo,ORVO_BACKUPRECORD.userId,ORVO_USERINFO.realname,"
+         "ORVO_USERINFO.usersex,ORVO_BACKUPRECORD.opTime,ORVO_OPENTYPE.name_" + language + " as openType,"
+         "ORVO_LOCK.lockName from ((ORVO_BACKUPRECORD left join ORVO_USERINFO on "
+         "ORVO_BACKUPRECORD.userId=ORVO_USERINFO.userName)"
+         " left join ORVO_OPENTYPE on ORVO_OPENTYPE.typeid=ORVO_BACKUPRECORD.openType)"
+         " left join ORVO_LOCK on ORVO_LOCK.lockId=ORVO_BACKUPRECORD.lockId"
+         " order by ORVO_BACKUPRECORD.opTime DESC";
+}
+std::string UserList(const std::string& language) {
+  return "select ORVO_USERINFO.userid,ORVO_USERTYPE.typeid,ORVO_USERINFO.userName,"
+         "ORVO_USERINFO.userSex,ORVO_USERINFO.limited,ORVO_LIMITED.type_" + language + " as limitedstring,"
+         "ORVO_USERINFO.realname,ORVO_USERTYPE.typeid,ORVO_USERTYPE.type_" + language + " as usertype from "
+         "(ORVO_USERINFO left join ORVO_USERTYPE on ORVO_USERTYPE.typeid=ORVO_USERINFO.usertype)"
+         " left join ORVO_LIMITED on ORVO_LIMITED.limitedid=ORVO_USERINFO.limited "
+         " order by ORVO_USERINFO.userName";
+}
+const std::string kRecordList = RecordList("ENG");
 constexpr int kRecords = 80;
 
 using Export = void (*)(const char*, const char*);
+using SetCondition = void (*)(const char*);
 
 struct Build {
   const char* name;
   Export show;
   Export exportXls;
+  SetCondition setCondition;
   const char* previewTitle;
   const char* errorTitle;
 };
-const Build kVellum{"Vellum", ShowReport_Eng, ExportXLS_Eng, "Preview", "Error"};
-const Build kFolian{"Folian", ShowReport_CHS, ExportXLS_CHS, "预览", "错误"};
+const Build kVellum{"Vellum", ShowReport_Eng, ExportXLS_Eng, SetCondition_Eng, "Preview", "Error"};
+const Build kFolian{"Folian", ShowReport_CHS, ExportXLS_CHS, SetCondition_CHS, "预览", "错误"};
 
 // One program folder with the installed files and a database of users and
 // records, for the whole test program.
@@ -74,11 +81,12 @@ class ProgramEnvironment : public ::testing::Environment {
     auto c = db::Connection::Open(path.string(), "qorvex517");
     c->Execute(
         "insert into ORVO_USERINFO(userid,userName,realName,userSex,psd,fingerMark,thetime,"
-        "userType,limited) values(1,1,'张伟','男',0,'',1,1,1),(2,2,'O''Neil','female',0,'',1,2,0)");
-    std::string records = "insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType) values";
+        "userType,limited) values(11,1,'张伟','男',0,'',1,3,1),(12,2,'O''Neil','female',0,'',1,2,0)");
+    c->Execute("insert into ORVO_LOCK(lockId,lockName) values(1,'Front door')");
+    std::string records = "insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType,lockId) values";
     for (int i = 1; i <= kRecords; ++i) {
       char row[96];
-      std::snprintf(row, sizeof row, "%s(%d,%d,'2024-03-%02d %02d:%02d:00',%d)", i > 1 ? "," : "",
+      std::snprintf(row, sizeof row, "%s(%d,%d,'2024-03-%02d %02d:%02d:00',%d,1)", i > 1 ? "," : "",
                     i, i % 3 + 1, i % 28 + 1, i % 24, i % 60, i % 4 + 1);
       records += row;
     }
@@ -185,6 +193,7 @@ TEST(ReportExportsTest, MissingTemplateGivesAnEmptyReportWithoutError) {
   // The XLS export still carries the data, headed by the column names.
   ExportToXls(kVellum, kRecordList, missing, File("empty.xls"));
   const auto sheet = ReadXls(File("empty.xls"))["sheets"].toArray()[0].toObject();
+  EXPECT_EQ(sheet["ncols"].toInt(), 7);
   EXPECT_EQ(sheet["nrows"].toInt(), kRecords + 1);
   EXPECT_EQ(sheet["rows"].toObject()["0"].toArray()[0].toArray(), (QJsonArray{"text", "recordNo"}));
 }
@@ -257,32 +266,78 @@ TEST(ReportExportsTest, BothBuildsMakeTheSameReport) {
   }
 }
 
-// The workbook of a real list: the template's headings, names in Chinese,
-// times as date cells, numbers as numbers, rows in the statement's order.
-TEST(ReportExportsTest, ExportsTheListWithTheTemplatesHeadings) {
-  ExportToXls(kFolian, kRecordList, Template("chs/lockrecord.fr3"), File("records.xls"));
-  const auto sheet = ReadXls(File("records.xls"))["sheets"].toArray()[0].toObject();
-  EXPECT_EQ(sheet["nrows"].toInt(), kRecords + 1);
-  const auto rows = sheet["rows"].toObject();
-  EXPECT_EQ(rows["0"].toArray(),
-            (QJsonArray{QJsonArray{"text", "记录号"}, QJsonArray{"text", "用户编号"},
-                        QJsonArray{"text", "姓名"}, QJsonArray{"text", "性别"},
-                        QJsonArray{"text", "开锁时间"}, QJsonArray{"text", "开锁方式"}}));
-  // The first row's time cell is a date cell holding the time its record
-  // was made with.
-  const auto first = rows["1"].toArray();
-  EXPECT_EQ(first[4].toArray()[0].toString(), "date");
-  const int record = first[0].toArray()[1].toInt();
-  EXPECT_EQ(first[4].toArray()[1].toArray(),
-            (QJsonArray{2024, 3, record % 28 + 1, record % 24, record % 60, 0}));
-  EXPECT_EQ(first[1].toArray(), (QJsonArray{"number", record % 3 + 1}));
+// Both reports from both builds, each with its own language's template
+// and statement, read back by xlrd: the title row with the condition, the
+// page's captions, a row's values as the page prints them, and nothing the
+// page does not show (the user's row number, type and limit codes, the
+// open type's code).
+TEST(ReportExportsTest, TheXlsIsTheReport) {
+  struct Case {
+    const Build& build;
+    const char* tpl;
+    std::string sql;
+    const char* condition;
+    QJsonArray title, captions;
+    int listed;
+    int key;  // the first cell of the row checked
+    QJsonArray row;
+  };
+  const auto text = [](const char* t) { return QJsonArray{"text", t}; };
+  const auto number = [](int n) { return QJsonArray{"number", n}; };
+  const QJsonArray time{"date", QJsonArray{2024, 3, 5, 4, 4, 0}};  // record 4, printed 2024-03-05 04:04:00
+  const Case cases[] = {
+      {kVellum, "eng/lockrecord.fr3", RecordList("ENG"), "Condition: User ID 2",
+       {text("Lock Records"), text("Condition: User ID 2")},
+       {text("Record No."), text("User ID"), text("Name"), text("Sex"), text("Time"), text("Open Type"),
+        text("Lock")},
+       kRecords, 4,
+       {number(4), number(2), text("O'Neil"), text("female"), time, text("Password"), text("Front door")}},
+      {kFolian, "chs/lockrecord.fr3", RecordList("CHS"), "查询条件：用户编号 2",
+       {text("开锁记录"), text("查询条件：用户编号 2")},
+       {text("记录号"), text("用户编号"), text("姓名"), text("性别"), text("开锁时间"), text("开锁方式"),
+        text("门锁")},
+       kRecords, 4,
+       {number(4), number(2), text("O'Neil"), text("female"), time, text("密码"), text("Front door")}},
+      {kVellum, "eng/userinfo.fr3", UserList("ENG"), "Condition: Name 张",
+       {text("User List"), text("Condition: Name 张")},
+       {text("User ID"), text("Name"), text("Sex"), text("User Type"), text("Privilege")},
+       2, 1, {number(1), text("张伟"), text("男"), text("Visitor"), text("Administrator")}},
+      {kFolian, "chs/userinfo.fr3", UserList("CHS"), "查询条件：姓名 张",
+       {text("用户列表"), text("查询条件：姓名 张")},
+       {text("用户编号"), text("姓名"), text("性别"), text("用户类型"), text("权限")},
+       2, 1, {number(1), text("张伟"), text("男"), text("访客"), text("管理员")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.build.name) + " " + c.tpl);
+    c.build.setCondition(c.condition);
+    ExportToXls(c.build, c.sql, Template(c.tpl), File("report.xls"));
+    const auto sheets = ReadXls(File("report.xls"))["sheets"].toArray();
+    ASSERT_EQ(sheets.size(), 1);
+    const auto sheet = sheets[0].toObject();
+    const auto rows = sheet["rows"].toObject();
+    EXPECT_EQ(sheet["ncols"].toInt(), c.captions.size());
+    QJsonArray title = rows["0"].toArray();
+    while (title.size() > c.title.size()) title.removeLast();
+    EXPECT_EQ(title, c.title);
+    EXPECT_EQ(rows["1"].toArray(), c.captions);
+    ASSERT_EQ(sheet["nrows"].toInt(), c.listed + 2);
+    QJsonArray found;
+    for (int r = 2; r < c.listed + 2; ++r) {
+      const auto row = rows[QString::number(r)].toArray();
+      if (row[0].toArray() == number(c.key)) found = row;
+    }
+    EXPECT_EQ(found, c.row);
+    // Times show as the page prints them; the user list has none.
+    const QJsonArray timeFormats = c.listed == kRecords ? QJsonArray{"yyyy-mm-dd hh:mm:ss"} : QJsonArray{};
+    EXPECT_EQ(sheet["dateFormats"].toArray(), timeFormats);
+  }
 
-  ExportToXls(kFolian, kUserList, Template("chs/userinfo.fr3"), File("users.xls"));
-  const auto users = ReadXls(File("users.xls"))["sheets"].toArray()[0].toObject()["rows"].toObject();
-  // userName is the third column of the list; its heading comes from the template.
-  EXPECT_EQ(users["0"].toArray()[2].toArray(), (QJsonArray{"text", "用户编号"}));
-  EXPECT_EQ(users["1"].toArray()[6].toArray(), (QJsonArray{"text", "张伟"}));
-  EXPECT_EQ(users["1"].toArray()[5].toArray(), (QJsonArray{"text", "管理员"}));
+  // The condition holds for one call: the next report prints none.
+  ExportToXls(kVellum, UserList("ENG"), Template("eng/userinfo.fr3"), File("report.xls"));
+  const auto sheet = ReadXls(File("report.xls"))["sheets"].toArray()[0].toObject();
+  const auto title = sheet["rows"].toObject()["0"].toArray();
+  EXPECT_EQ(title[0].toArray(), text("User List"));
+  EXPECT_EQ(title[1].toArray(), (QJsonArray{"empty", ""}));
 }
 
 // A record whose lock clock held no date carries the invalid time; the
@@ -297,7 +352,7 @@ TEST(ReportExportsTest, ARecordWithoutAValidTimeSaysSo) {
     SCOPED_TRACE(build->name);
     ExportToXls(*build, sql, Template("eng/lockrecord.fr3"), File("invalid.xls"));
     const auto rows = ReadXls(File("invalid.xls"))["sheets"].toArray()[0].toObject()["rows"].toObject();
-    EXPECT_EQ(rows["1"].toArray()[4].toArray(), (QJsonArray{"text", text}));
+    EXPECT_EQ(rows["2"].toArray()[4].toArray(), (QJsonArray{"text", text}));
   }
   c->Execute("delete from ORVO_BACKUPRECORD where recordNo=9001");
 }

@@ -1,5 +1,6 @@
-// The XLS export read back by xlrd: sheets, headings, every cell's value and
-// type, Chinese text, date cells, long string tables and sheets that
+// The XLS export read back by xlrd: the report as a table (title row,
+// headings, each cell as the page prints it, with its type), the dataset's
+// own columns without a template, long string tables and sheets that
 // overflow.
 
 #include <gtest/gtest.h>
@@ -24,23 +25,40 @@ namespace {
 using report::Cell;
 using report::FieldKind;
 
-// Headings for two of the columns; the others keep their column names.
+// A report that shows five of the dataset's columns, not in the dataset's
+// order and not in the order its objects are written: headings marked by
+// their column or standing over their field, one field with words around
+// it, and the row number "id" that the page never shows.
 const char* kTemplate = R"(<report>
+  <band type="reportTitle" height="30">
+    <text left="0" top="20" width="120" height="6">Printed: [Date] [Time]</text>
+    <text left="0" top="2" width="180" height="11" size="18">Lock Records</text>
+    <text left="0" top="14" width="180" height="6">[Condition]</text>
+    <text left="0" top="27" width="180" height="1" frame="top"></text>
+  </band>
   <band type="pageHeader" height="8">
     <text left="0" width="20" height="8" column="RECORDNO">No.</text>
     <text left="20" width="60" height="8" column="realname">姓名</text>
+    <text left="80" width="40" height="8">Time</text>
+    <text left="120" width="30" height="8">Amount</text>
+    <text left="150" width="30" height="8">Note</text>
   </band>
   <band type="masterData" height="6" dataset="frxDBDataset1">
+    <text left="150" width="30" height="6">#[frxDBDataset1."note"]</text>
+    <text left="0" width="20" height="6">[frxDBDataset1."recordNo"]</text>
     <text left="80" width="40" height="6">[frxDBDataset1."opTime"]</text>
+    <text left="20" width="60" height="6">[frxDBDataset1."realname"]</text>
+    <text left="121" width="29" height="6">[frxDBDataset1."amount"]</text>
+    <text left="0" width="180" height="6" frame="bottom"></text>
   </band>
 </report>)";
 
 TableDataset Records() {
-  return TableDataset("frxDBDataset1", {{"recordNo", FieldKind::Integer},
+  return TableDataset("frxDBDataset1", {{"id", FieldKind::Integer},
+                                        {"recordNo", FieldKind::Integer},
                                         {"realname", FieldKind::Text},
                                         {"opTime", FieldKind::DateTime},
                                         {"amount", FieldKind::Real},
-                                        {"present", FieldKind::Boolean},
                                         {"note", FieldKind::Unknown}});
 }
 
@@ -54,38 +72,49 @@ QJsonArray CellOf(const QJsonObject& sheet, int row, int column) {
 
 class XlsExportTest : public ::testing::Test {
  protected:
-  QJsonObject Export(const TableDataset& data, const report::ReportTemplate* tpl,
-                     report::xls::RowRange range = {}, int edges = -1) {
+  // Lays the dataset out with the template (none: nullptr) and exports it.
+  QJsonObject Export(const TableDataset& data, const char* templateXml,
+                     report::xls::RowRange range = {}, int edges = -1,
+                     const std::string& condition = {}) {
+    report::Report report;
+    if (templateXml) report.Load(report::ParseTemplate(templateXml, "t"));
+    report.SetMainDataset(&data);
+    report.SetCondition(condition);
+    report.Prepare();
     const auto file = dir_ / "out.xls";
-    report::xls::XlsExport().Export(tpl, data, range, file);
+    report::xls::XlsExport().Export(report.PreparedPages(), range, file);
     return ReadXls(QString::fromStdString(file.string()), edges);
   }
 
   TempDir dir_;
 };
 
-TEST_F(XlsExportTest, WritesEveryValueWithItsTypeUnderTheTemplateHeadings) {
+TEST_F(XlsExportTest, WritesTheColumnsThePageShowsAsItPrintsThem) {
   auto data = Records();
-  data.AddRow({Cell{std::int64_t{7}}, Cell{std::string("张三")},
-               Cell{std::string("2024-03-05 14:07:09")}, Cell{2.5}, Cell{std::int64_t{1}},
-               Cell{std::string("O'Neil")}});
-  data.AddRow({Cell{std::int64_t{3000000000}}, Cell{}, Cell{}, Cell{-1e-3}, Cell{std::int64_t{0}},
+  data.AddRow({Cell{std::int64_t{101}}, Cell{std::int64_t{7}}, Cell{std::string("张三")},
+               Cell{std::string("2024-03-05 14:07:09")}, Cell{2.5}, Cell{std::string("O'Neil")}});
+  data.AddRow({Cell{std::int64_t{102}}, Cell{std::int64_t{3000000000}}, Cell{}, Cell{}, Cell{-1e-3},
                Cell{std::int64_t{-12}}});
-  data.AddRow({Cell{std::int64_t{-536870912}}, Cell{std::string("")},
-               Cell{std::string("2024-13-40 99:00:00")}, Cell{1e300}, Cell{}, Cell{0.1}});
-  const auto tpl = report::ParseTemplate(kTemplate, "t");
-  const auto book = Export(data, &tpl);
+  data.AddRow({Cell{std::int64_t{103}}, Cell{std::int64_t{-536870912}}, Cell{std::string("")},
+               Cell{std::string("Invalid time")}, Cell{1e300}, Cell{}});
+  const auto book = Export(data, kTemplate, {}, -1, "Condition: user id 7");
 
   const auto sheets = book["sheets"].toArray();
   ASSERT_EQ(sheets.size(), 1);
   const auto sheet = sheets[0].toObject();
   EXPECT_EQ(sheet["name"].toString(), "Sheet1");
-  EXPECT_EQ(sheet["nrows"].toInt(), 4);
-  EXPECT_EQ(sheet["ncols"].toInt(), 6);
+  EXPECT_EQ(sheet["nrows"].toInt(), 5);
+  EXPECT_EQ(sheet["ncols"].toInt(), 5);  // the row number "id" is not among them
 
-  const QJsonArray headings = Row(sheet, 0);
-  const QStringList expectedHeadings{"No.", "姓名", "opTime", "amount", "present", "note"};
-  for (int c = 0; c < 6; ++c)
+  // The title is the largest text of the title band; the condition as the
+  // page prints it.
+  EXPECT_EQ(CellOf(sheet, 0, 0), (QJsonArray{"text", "Lock Records"}));
+  EXPECT_EQ(CellOf(sheet, 0, 1), (QJsonArray{"text", "Condition: user id 7"}));
+  EXPECT_EQ(CellOf(sheet, 0, 2), (QJsonArray{"empty", ""}));
+
+  const QJsonArray headings = Row(sheet, 1);
+  const QStringList expectedHeadings{"No.", "姓名", "Time", "Amount", "Note"};
+  for (int c = 0; c < 5; ++c)
     EXPECT_EQ(headings[c].toArray(), (QJsonArray{"text", expectedHeadings[c]})) << c;
 
   struct Expected {
@@ -93,33 +122,50 @@ TEST_F(XlsExportTest, WritesEveryValueWithItsTypeUnderTheTemplateHeadings) {
     QJsonArray cell;
   };
   const Expected cells[] = {
-      {1, 0, {"number", 7}},
-      {1, 1, {"text", "张三"}},
-      {1, 2, {"date", QJsonArray{2024, 3, 5, 14, 7, 9}}},
-      {1, 3, {"number", 2.5}},
-      {1, 4, {"boolean", 1}},
-      {1, 5, {"text", "O'Neil"}},
-      {2, 0, {"number", 3000000000.0}},  // beyond the 30 bits of an RK number
-      {2, 1, {"empty", ""}},               // null leaves the cell out
-      {2, 2, {"empty", ""}},
-      {2, 3, {"number", -1e-3}},
-      {2, 4, {"boolean", 0}},
-      {2, 5, {"number", -12}},
-      {3, 0, {"number", -536870912}},  // the smallest RK integer
-      {3, 1, {"text", ""}},
-      {3, 2, {"text", "2024-13-40 99:00:00"}},  // not a date-time: kept as text
-      {3, 3, {"number", 1e300}},
-      {3, 5, {"number", 0.1}},
+      {2, 0, {"number", 7}},
+      {2, 1, {"text", "张三"}},
+      {2, 2, {"date", QJsonArray{2024, 3, 5, 14, 7, 9}}},
+      {2, 3, {"number", 2.5}},
+      {2, 4, {"text", "#O'Neil"}},  // the words around a field stay
+      {3, 0, {"number", 3000000000.0}},  // beyond the 30 bits of an RK number
+      {3, 1, {"empty", ""}},               // null leaves the cell out
+      {3, 2, {"empty", ""}},
+      {3, 3, {"number", -1e-3}},
+      {3, 4, {"text", "#-12"}},
+      {4, 0, {"number", -536870912}},  // the smallest RK integer
+      {4, 1, {"text", ""}},
+      {4, 2, {"text", "Invalid time"}},  // no date-time: as the page prints it
+      {4, 3, {"number", 1e300}},
+      {4, 4, {"text", "#"}},
   };
   for (const auto& e : cells)
     EXPECT_EQ(CellOf(sheet, e.row, e.column), e.cell) << e.row << "," << e.column;
 
-  // Widths in 1/256 characters: from the heading's 20 mm, from the data
-  // band's 40 mm field, and the minimum of a column the template lacks.
+  // Widths in 1/256 characters follow the headings (20 mm, 40 mm); a
+  // date-time column is at least 20 characters wide.
   const auto widths = sheet["widths"].toArray();
   EXPECT_NEAR(widths[0].toDouble() / 256, 20 / 1.9 + 1, 0.01);
+  EXPECT_NEAR(widths[1].toDouble() / 256, 60 / 1.9 + 1, 0.01);
   EXPECT_NEAR(widths[2].toDouble() / 256, 40 / 1.9 + 1, 0.01);
-  EXPECT_NEAR(widths[3].toDouble() / 256, 10, 0.01);
+}
+
+// Without a condition the title row carries the title alone; without a
+// title band there is no title row.
+TEST_F(XlsExportTest, TheTitleRowHoldsWhatTheTitleBandPrints) {
+  auto data = Records();
+  data.AddRow({Cell{std::int64_t{1}}, Cell{std::int64_t{7}}, Cell{}, Cell{}, Cell{}, Cell{}});
+  auto sheet = Export(data, kTemplate)["sheets"].toArray()[0].toObject();
+  EXPECT_EQ(Row(sheet, 0), (QJsonArray{QJsonArray{"text", "Lock Records"}, QJsonArray{"empty", ""},
+                                       QJsonArray{"empty", ""}, QJsonArray{"empty", ""},
+                                       QJsonArray{"empty", ""}}));
+
+  std::string noTitle = kTemplate;
+  const auto titleBand = noTitle.find("  <band type=\"reportTitle\"");
+  noTitle.erase(titleBand, noTitle.find("  <band type=\"pageHeader\"") - titleBand);
+  sheet = Export(data, noTitle.c_str(), {}, -1, "Condition: x")["sheets"].toArray()[0].toObject();
+  EXPECT_EQ(sheet["nrows"].toInt(), 2);
+  EXPECT_EQ(CellOf(sheet, 0, 0), (QJsonArray{"text", "No."}));
+  EXPECT_EQ(CellOf(sheet, 1, 0), (QJsonArray{"number", 7}));
 }
 
 TEST_F(XlsExportTest, WithoutTemplateTheColumnNamesHeadTheTable) {
@@ -127,8 +173,9 @@ TEST_F(XlsExportTest, WithoutTemplateTheColumnNamesHeadTheTable) {
   const auto book = Export(data, nullptr);
   const auto sheet = book["sheets"].toArray()[0].toObject();
   EXPECT_EQ(sheet["nrows"].toInt(), 1);
-  EXPECT_EQ(CellOf(sheet, 0, 0), (QJsonArray{"text", "recordNo"}));
-  EXPECT_EQ(CellOf(sheet, 0, 2), (QJsonArray{"text", "opTime"}));
+  EXPECT_EQ(sheet["ncols"].toInt(), 6);
+  EXPECT_EQ(CellOf(sheet, 0, 0), (QJsonArray{"text", "id"}));
+  EXPECT_EQ(CellOf(sheet, 0, 3), (QJsonArray{"text", "opTime"}));
 }
 
 // 70,000 rows: 65,535 on the first sheet under its headings, the rest on a
@@ -182,10 +229,13 @@ TEST_F(XlsExportTest, LongStringTablesSurviveTheirContinuation) {
 TEST_F(XlsExportTest, PageRangeExportsTheRowsOfThosePages) {
   TableDataset data("frxDBDataset1", {{"recordNo", FieldKind::Integer}});
   for (int i = 1; i <= 100; ++i) data.AddRow({Cell{std::int64_t{i}}});
-  report::Report report;
-  report.Load(report::ParseTemplate(R"(<report>
+  const char* pages = R"(<report>
       <page top="10" bottom="10"/>
-      <band type="masterData" height="10" dataset="frxDBDataset1"/></report>)", "t"));
+      <band type="masterData" height="10" dataset="frxDBDataset1">
+        <text width="20" height="10">[frxDBDataset1."recordNo"] on [Page]</text>
+      </band></report>)";
+  report::Report report;
+  report.Load(report::ParseTemplate(pages, "t"));
   report.SetMainDataset(&data);
   report.Prepare();  // 27 rows a page: 277 mm / 10 mm
   ASSERT_EQ(report.PreparedPages().PageCount(), 4);
@@ -193,10 +243,13 @@ TEST_F(XlsExportTest, PageRangeExportsTheRowsOfThosePages) {
   const auto range = report::xls::RowsOfPages(report.PreparedPages(), 2, 3);
   EXPECT_EQ(range.first, 27);
   EXPECT_EQ(range.count, 54);
-  const auto sheet = Export(data, report.Template(), range)["sheets"].toArray()[0].toObject();
+  // Each row says what its page prints, page number included.
+  const auto sheet = Export(data, pages, range)["sheets"].toArray()[0].toObject();
   EXPECT_EQ(sheet["nrows"].toInt(), 55);
-  EXPECT_EQ(CellOf(sheet, 1, 0), (QJsonArray{"number", 28}));
-  EXPECT_EQ(CellOf(sheet, 54, 0), (QJsonArray{"number", 81}));
+  EXPECT_EQ(CellOf(sheet, 1, 0), (QJsonArray{"text", "28 on 2"}));
+  EXPECT_EQ(CellOf(sheet, 27, 0), (QJsonArray{"text", "54 on 2"}));
+  EXPECT_EQ(CellOf(sheet, 28, 0), (QJsonArray{"text", "55 on 3"}));
+  EXPECT_EQ(CellOf(sheet, 54, 0), (QJsonArray{"text", "81 on 3"}));
 
   const auto beyond = report::xls::RowsOfPages(report.PreparedPages(), 5, 9);
   EXPECT_EQ(beyond.count, 0);
@@ -204,9 +257,12 @@ TEST_F(XlsExportTest, PageRangeExportsTheRowsOfThosePages) {
 
 TEST_F(XlsExportTest, UnwritableFileIsAnErrorNamingIt) {
   auto data = Records();
+  report::Report report;
+  report.SetMainDataset(&data);
+  report.Prepare();
   const auto file = dir_ / "no" / "such" / "folder" / "out.xls";
   try {
-    report::xls::XlsExport().Export(nullptr, data, {}, file);
+    report::xls::XlsExport().Export(report.PreparedPages(), {}, file);
     ADD_FAILURE() << "no error";
   } catch (const report::xls::WriteError& e) {
     EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();

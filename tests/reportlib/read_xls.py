@@ -1,6 +1,7 @@
 """Reads an .xls file with xlrd (the independent reader of the tests) and
 prints it as JSON: every sheet with its name, size and cells. Each cell is
-[type, value] with xlrd's type names; date cells give their date tuple.
+[type, value] with xlrd's type names; date cells give their date tuple, and
+the sheet's "dateFormats" the number formats its date cells are shown in.
 With --edges N only the first N rows and the last row of each sheet are
 listed (for very long sheets)."""
 import json
@@ -19,6 +20,16 @@ def cell(book, c):
     return [TYPES[c.ctype], c.value]
 
 
+def date_formats(book, sheet):
+    formats = set()
+    for r in range(sheet.nrows):
+        for c in range(sheet.ncols):
+            if sheet.cell_type(r, c) == xlrd.XL_CELL_DATE:
+                xf = book.xf_list[sheet.cell_xf_index(r, c)]
+                formats.add(book.format_map[xf.format_key].format_str)
+    return sorted(formats)
+
+
 def main():
     path = sys.argv[1]
     edges = int(sys.argv[3]) if len(sys.argv) > 3 and sys.argv[2] == "--edges" else None
@@ -33,6 +44,7 @@ def main():
             "rows": {str(r): [cell(book, sheet.cell(r, c)) for c in range(sheet.ncols)] for r in rows},
             "widths": [sheet.colinfo_map[c].width if c in sheet.colinfo_map else 0
                        for c in range(sheet.ncols)],
+            "dateFormats": date_formats(book, sheet),
         })
     json.dump({"sheets": sheets}, sys.stdout, ensure_ascii=False)
 

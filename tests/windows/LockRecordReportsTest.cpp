@@ -72,8 +72,8 @@ TEST(LockRecordReportsTest, PrintAndExportSpeakTheLanguageOfTheProgram) {
     EXPECT_TRUE(exportXls.Done());
     ASSERT_TRUE(QFile::exists(file));
     const QJsonObject sheet = test::ReadXls(file)["sheets"].toArray()[0].toObject();
-    EXPECT_EQ(sheet["nrows"].toInt(), 31);  // headings and the 30 records
-    EXPECT_EQ(sheet["rows"].toObject()["0"].toArray()[0].toArray()[1].toString(), c.firstHeading);
+    EXPECT_EQ(sheet["nrows"].toInt(), 32);  // title, headings and the 30 records
+    EXPECT_EQ(sheet["rows"].toObject()["1"].toArray()[0].toArray()[1].toString(), c.firstHeading);
   }
   LanguageChoice = 0;
 }

@@ -33,7 +33,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-constexpr const char* kClearQuestion = "?do you make sure to clear datas of DB?";
+constexpr const char* kClearQuestion = "?delete the listed records from the database?";
 
 class LockReportWindowTest : public ::testing::Test {
  protected:

@@ -51,17 +51,26 @@ QJsonObject ExportedSheet(QPushButton* button, const QString& file) {
   return test::ReadXls(file)["sheets"].toArray()[0].toObject();
 }
 
-// The sheet's column of a heading, from its second row on.
+// The sheet's column of a heading (the second row, under the title row),
+// from its third row on.
 QStringList ColumnUnder(const QJsonObject& sheet, const QString& heading) {
   const QJsonObject rows = sheet["rows"].toObject();
-  const QJsonArray headings = rows["0"].toArray();
+  const QJsonArray headings = rows["1"].toArray();
   int column = -1;
   for (int c = 0; c < headings.size(); ++c)
     if (headings[c].toArray()[1].toString() == heading) column = c;
   QStringList cells;
   if (column < 0) return cells;
-  for (int r = 1; r < sheet["nrows"].toInt(); ++r)
+  for (int r = 2; r < sheet["nrows"].toInt(); ++r)
     cells << rows[QString::number(r)].toArray()[column].toArray()[1].toVariant().toString();
+  return cells;
+}
+
+// The title row: the report's title and the condition it was listed by.
+QStringList TitleRow(const QJsonObject& sheet) {
+  QStringList cells;
+  for (const auto& cell : sheet["rows"].toObject()["0"].toArray()) cells << cell.toArray()[1].toString();
+  while (!cells.isEmpty() && cells.back().isEmpty()) cells.removeLast();
   return cells;
 }
 
@@ -93,6 +102,9 @@ TEST(ReportWindowsOutputTest, EachWindowPreviewsAndExportsWithItsOwnButtons) {
     const QJsonObject sheet = ExportedSheet(w.findChild<QPushButton*>("btnExport"), file("lock.xls"));
     EXPECT_EQ(ColumnUnder(sheet, "Record No."), (QStringList{"3", "1"}));
     EXPECT_EQ(ColumnUnder(sheet, "Name"), (QStringList{"O'Neil", "O'Neil"}));
+    // No language file here: the captions are the program's own texts.
+    EXPECT_EQ(TitleRow(sheet), (QStringList{"Lock Records", "Condition: 2024-03-01 00:00:00 to 2024-03-31 "
+                                                             "00:00:00; name o'neil"}));
   }
 
   LanguageChoice = 0;
@@ -104,6 +116,7 @@ TEST(ReportWindowsOutputTest, EachWindowPreviewsAndExportsWithItsOwnButtons) {
     EXPECT_TRUE(PreviewTitle(w.findChild<QPushButton*>("btnExport")).contains("预览"));
     const QJsonObject sheet = ExportedSheet(w.findChild<QPushButton*>("btnPrint"), file("users.xls"));
     EXPECT_EQ(ColumnUnder(sheet, "用户编号"), (QStringList{"5", "6", "7"}));
+    EXPECT_EQ(TitleRow(sheet), QStringList{"用户列表"});  // listed by nothing
   }
 }
 

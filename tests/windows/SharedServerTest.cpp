@@ -132,7 +132,7 @@ TEST(SharedServerTest, TwoPcsDownloadAtOnceAndEachKeepsItsOwnRecords) {
     EXPECT_TRUE(exportXls.Done());
     ASSERT_TRUE(QFile::exists(file));
     const QJsonObject sheet = test::ReadXls(file)["sheets"].toArray()[0].toObject();
-    EXPECT_EQ(sheet["nrows"].toInt(), kRecords + 1);  // the headings and the front desk's records
+    EXPECT_EQ(sheet["nrows"].toInt(), kRecords + 2);  // the title, the headings and the front desk's records
     LanguageChoice = 0;
   }
 }
@@ -249,7 +249,7 @@ TEST(SharedServerTest, ClearDbKeepsTheRecordAnotherPcStoredSinceTheList) {
   backup(*server.Connect(), 3, 40);  // the office's connection
   test::NoticeLog notices(true);
   w.findChild<QPushButton*>("btnClear")->click();
-  EXPECT_EQ(notices.Messages(), (QStringList{"?do you make sure to clear datas of DB?",
+  EXPECT_EQ(notices.Messages(), (QStringList{"?delete the listed records from the database?",
                                              "records not listed before were kept, the list shows them now"}));
   EXPECT_EQ(Number(*server.Connect(), "select count(*) from ORVO_BACKUPRECORD where recordNo=3"), 1);
   EXPECT_EQ(Number(*server.Connect(), "select count(*) from ORVO_BACKUPRECORD"), 1);

@@ -41,10 +41,10 @@ QString Cell(const QJsonObject& sheet, int row, int column) {
   return sheet["rows"].toObject()[QString::number(row)].toArray()[column].toArray()[1].toVariant().toString();
 }
 
-// The sheet's column under a heading; -1 when there is none. The sheet
-// holds every column of the list, those of the template under its titles.
+// The sheet's column under a heading; -1 when there is none. The headings
+// are the second row, under the report's title.
 int ColumnUnder(const QJsonObject& sheet, const QString& heading) {
-  const QJsonArray headings = sheet["rows"].toObject()["0"].toArray();
+  const QJsonArray headings = sheet["rows"].toObject()["1"].toArray();
   for (int c = 0; c < headings.size(); ++c)
     if (headings[c].toArray()[1].toString() == heading) return c;
   return -1;
@@ -89,11 +89,11 @@ TEST(UserManageReportsTest, PrintAndExportSpeakTheLanguageOfTheProgram) {
     EXPECT_TRUE(title.contains(c.previewTitle)) << title.toStdString();
 
     const QJsonObject sheet = ExportedRows(w, QString::fromStdString((program.folder / c.file).string()));
-    EXPECT_EQ(sheet["nrows"].toInt(), 41);  // headings and the 40 users
+    EXPECT_EQ(sheet["nrows"].toInt(), 42);  // title, headings and the 40 users
     const int userId = ColumnUnder(sheet, c.userIdHeading);
     ASSERT_GE(userId, 0);
-    EXPECT_EQ(Cell(sheet, 1, userId), "1");
-    EXPECT_EQ(Cell(sheet, 40, userId), "40");
+    EXPECT_EQ(Cell(sheet, 2, userId), "1");
+    EXPECT_EQ(Cell(sheet, 41, userId), "40");
   }
 
   // A queried list goes out as it is listed, a quote in the name included.
@@ -102,8 +102,8 @@ TEST(UserManageReportsTest, PrintAndExportSpeakTheLanguageOfTheProgram) {
   w.findChild<TLabeledEdit*>("eUserName")->setText("o'neil");
   w.findChild<QPushButton*>("btnQuery")->click();
   const QJsonObject sheet = ExportedRows(w, QString::fromStdString((program.folder / "oneil.xls").string()));
-  EXPECT_EQ(sheet["nrows"].toInt(), 2);
-  EXPECT_EQ(Cell(sheet, 1, ColumnUnder(sheet, "Name")), "O'Neil");
+  EXPECT_EQ(sheet["nrows"].toInt(), 3);
+  EXPECT_EQ(Cell(sheet, 2, ColumnUnder(sheet, "Name")), "O'Neil");
   LanguageChoice = 0;
 }
 
