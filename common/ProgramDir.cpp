@@ -1,5 +1,6 @@
 #include "common/ProgramDir.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -42,6 +43,12 @@ bool WritesBesideTheProgram(const fs::path& install) {
   return !fs::exists(install / kPackagedMarker, ec);
 }
 
+fs::perms FreshFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<fs::perms>(0666 & ~mask);
+}
+
 [[noreturn]] void Fail(const fs::path& site, const std::string& reason) {
   throw std::runtime_error("The site folder " + site.string() + " cannot be made: " + reason);
 }
@@ -76,8 +83,14 @@ void PrepareSiteDir() {
     const fs::path from = install / file;
     if (!fs::exists(from, ec)) continue;
     // skip_existing: a file another process put there meanwhile stays.
-    fs::copy_file(from, site / file, fs::copy_options::skip_existing, ec);
-    if (ec) Fail(site, std::string(file) + ": " + ec.message());
+    if (!fs::copy_file(from, site / file, fs::copy_options::skip_existing, ec)) {
+      if (ec) Fail(site, std::string(file) + ": " + ec.message());
+      continue;
+    }
+    // The copy is the user's own new file, made as a new file is: with the
+    // mode the user's umask gives (a group's shared site folder wants the
+    // group to write), not the install folder's read-only one.
+    fs::permissions(site / file, FreshFileMode(), ec);
   }
 }
 

@@ -4,6 +4,7 @@
 // nothing but the environment and the arguments to find the site by.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QJsonArray>
@@ -101,8 +102,14 @@ TEST_F(SiteFolderTest, EachStartFindsItsSiteFolderByOneRule) {
 // install folder's pristine files; the second keeps what the first wrote.
 TEST_F(SiteFolderTest, APackagedInstallMakesTheSiteFolderOnceAndKeepsIt) {
   MarkPackaged();
+  // The package's files are read-only; the copies are the user's own, with
+  // the mode their umask gives a new file (here a group's shared site).
+  fs::permissions(install / "Orvo_Data.mdb", fs::perms(0444));
+  const mode_t before = ::umask(002);
   const CliRun first = Cli({"locks", "add", "Back door", "--port", "2"});
+  ::umask(before);
   EXPECT_EQ(first.code, 0) << first.err;
+  EXPECT_EQ(fs::status(UserSite() / "Orvo_Data.mdb").permissions(), fs::perms(0664));
   EXPECT_EQ(Folder(first), UserSite().string());
   for (const char* file : {"QXData.ini", "HComm.ini", "Print.ini", "xml/x5.xml", "xml/x12.xml", "Orvo_Data.mdb"})
     EXPECT_TRUE(fs::exists(UserSite() / file)) << file;
