@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QSpinBox>
 
 #include "app/ui/widgets/TCaptionPanel.h"
@@ -48,6 +49,9 @@ TEST(MainWindowTest, FirstStartWithoutOrvoIni) {
   EXPECT_EQ(w.PanelText(0), TranslateText("port") + ":COM1; " + TranslateText("baudrate") + ":19200; " +
                                 TranslateText("machine id") + ":1; " + TranslateText("connected"));
   EXPECT_EQ(w.PanelText(1), "3418");
+  // Whoever looks after the site finds where its files lie.
+  EXPECT_TRUE(w.findChild<QStatusBar*>("stbMain")->toolTip().contains(
+      QString::fromStdString(program.folder.Path().string())));
   EXPECT_TRUE(Button(w, "btnPeriod")->isVisible());
   EXPECT_FALSE(Button(w, "btnPeriod2")->isVisible());
   EXPECT_TRUE(ShiftUserNumbers);
