@@ -72,7 +72,10 @@ TRecordChart TRecordChartCounter::Result() const {
   std::vector<std::size_t> order(openTypes_.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return totals[a] != totals[b] ? totals[a] > totals[b] : openTypes_[a] < openTypes_[b];
+    if (totals[a] != totals[b]) return totals[a] > totals[b];
+    // A code without a name in the lookup table goes after the named.
+    if (openTypes_[a].empty() != openTypes_[b].empty()) return openTypes_[b].empty();
+    return openTypes_[a] < openTypes_[b];
   });
   for (const std::size_t i : order) chart.openTypes.push_back(QString::fromStdString(openTypes_[i]));
 

@@ -31,8 +31,8 @@ struct TUserOpenings {
 };
 
 struct TRecordChart {
-  // The open types met, most openings first (ties by name): the order of
-  // the stacks and of the legend.
+  // The open types met, most openings first (ties by name, a type without
+  // a name last): the order of the stacks and of the legend.
   std::vector<QString> openTypes;
   // Rising; see TRecordChartCounter for the days without openings.
   std::vector<TDayOpenings> days;

@@ -8,6 +8,7 @@
 #include "app/ui/QueryList.h"
 #include "app/ui/Translation.h"
 #include "app/windows/ListColumns.h"
+#include "app/windows/LockReportChart.h"
 #include "ui_UniLockReport.h"
 
 namespace orvo {
@@ -29,6 +30,12 @@ TfrmLockReport::TfrmLockReport(QWidget* parent)
   ui->setupUi(this);
   list_.ShowIn(*ui->DBGrid1);
   list_.OnChange([this] { dsRecordDataChange(); });
+  // The chart shows exactly the rows listed: counted again whenever the
+  // list opens, closes or grows (a moved row changes nothing to count).
+  ui->chtRecords->Follow(list_.Query());
+  list_.Query().AddChangeWatcher([this](db::Query::Change change) {
+    if (change != db::Query::Change::RowMoved && change != db::Query::Change::Closing) ui->chtRecords->ListChanged();
+  });
 
   connect(ui->btnQuery, &QPushButton::clicked, this, Handler(this, &TfrmLockReport::btnQueryClick));
   connect(ui->btnClear, &QPushButton::clicked, this, Handler(this, &TfrmLockReport::btnClearClick));

@@ -88,7 +88,7 @@ const Case kCases[] = {
      5},
     {"a month's end and a leap day, an open type the lookup table does not name",
      {{"2028-02-28 12:00:00", "", 1, "N"}, {"2028-03-01 12:00:00", "Password", 1, "N"}},
-     {"2028-02-28 =1 Password=0", "2028-02-29 =0 Password=0", "2028-03-01 =0 Password=1"},
+     {"2028-02-28 Password=0 =1", "2028-02-29 Password=0 =0", "2028-03-01 Password=1 =0"},
      {"12:2"},
      {"N(1)=2"},
      2},

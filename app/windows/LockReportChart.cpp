@@ -1,0 +1,260 @@
+#include "app/windows/LockReportChart.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHorizontalBarSeries>
+#include <QLabel>
+#include <QLegend>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStackedBarSeries>
+#include <QTimer>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "app/store/Language.h"
+#include "app/ui/HandlerFrame.h"
+#include "app/ui/Messages.h"
+#include "reportlib/ui/SaveFileDialog.h"
+
+namespace orvo {
+namespace {
+
+constexpr const char* kNoRecords = "no records to chart";
+constexpr const char* kUnknownOpenType = "unknown open type";
+constexpr const char* kOpenings = "openings";
+constexpr const char* kNotWritten = "the picture could not be written to %1";
+constexpr const char* kNotPrinted = "the chart could not be printed";
+// More days than this turn their labels upright, so that they do not overlap.
+constexpr int kLevelDayLabels = 16;
+
+QString Tr(const char* text) { return TranslateText(text, true); }
+
+QChartView* NewChartView(const char* name, QWidget* parent) {
+  auto* chart = new QChart;
+  // Drawn at once: a picture saved or printed right after a query shows
+  // the rows, not a bar halfway up.
+  chart->setAnimationOptions(QChart::NoAnimation);
+  chart->legend()->setVisible(false);
+  auto* view = new QChartView(chart, parent);
+  view->setObjectName(name);
+  view->setRenderHint(QPainter::Antialiasing);
+  view->setMinimumSize(320, 220);
+  return view;
+}
+
+// Counts are whole numbers: ticks at a step of 1, 2 or 5 times a power of
+// ten, about five of them, from 0 to the step above the largest count.
+void CountAxis(QValueAxis& axis, std::int64_t most) {
+  std::int64_t step = 1;
+  for (std::int64_t scale = 1;; scale *= 10) {
+    step = most <= 5 * scale ? scale : most <= 10 * scale ? 2 * scale : most <= 25 * scale ? 5 * scale : 0;
+    if (step > 0) break;
+  }
+  axis.setLabelFormat(QStringLiteral("%d"));
+  axis.setTickType(QValueAxis::TicksDynamic);
+  axis.setTickAnchor(0);
+  axis.setTickInterval(static_cast<qreal>(step));
+  axis.setRange(0, static_cast<qreal>(std::max<std::int64_t>(1, (most + step - 1) / step) * step));
+}
+
+// Empties a chart and gives it its title, the series and its two axes.
+void Fill(QChart& chart, const char* title, QAbstractSeries* series, QAbstractAxis* horizontal, QAbstractAxis* vertical) {
+  chart.removeAllSeries();
+  for (QAbstractAxis* a : chart.axes()) {
+    chart.removeAxis(a);
+    delete a;
+  }
+  chart.setTitle(Tr(title));
+  chart.addSeries(series);
+  chart.addAxis(horizontal, Qt::AlignBottom);
+  chart.addAxis(vertical, Qt::AlignLeft);
+  series->attachAxis(horizontal);
+  series->attachAxis(vertical);
+}
+
+void DrawDays(QChart& chart, const TRecordChart& counts) {
+  auto* series = new QStackedBarSeries;
+  for (std::size_t k = 0; k < counts.openTypes.size(); ++k) {
+    const QString& name = counts.openTypes[k];
+    auto* set = new QBarSet(name.isEmpty() ? Tr(kUnknownOpenType) : name);
+    for (const TDayOpenings& d : counts.days) set->append(static_cast<qreal>(d.byOpenType[k]));
+    series->append(set);
+  }
+  // The year shows only when the days are not all of one.
+  const bool oneYear = counts.days.empty() || counts.days.front().day.year() == counts.days.back().day.year();
+  auto* days = new QBarCategoryAxis;
+  std::int64_t most = 0;
+  for (const TDayOpenings& d : counts.days) {
+    days->append(d.day.toString(oneYear ? QStringLiteral("MM-dd") : QStringLiteral("yyyy-MM-dd")));
+    std::int64_t all = 0;
+    for (const std::int64_t n : d.byOpenType) all += n;
+    most = std::max(most, all);
+  }
+  if (counts.days.size() > kLevelDayLabels) days->setLabelsAngle(-90);
+  auto* openings = new QValueAxis;
+  CountAxis(*openings, most);
+  Fill(chart, "openings per day", series, days, openings);
+  chart.legend()->setVisible(!counts.openTypes.empty());
+  chart.legend()->setAlignment(Qt::AlignRight);
+}
+
+void DrawHours(QChart& chart, const TRecordChart& counts) {
+  auto* set = new QBarSet(Tr(kOpenings));
+  auto* hours = new QBarCategoryAxis;
+  for (std::size_t h = 0; h < counts.hours.size(); ++h) {
+    set->append(static_cast<qreal>(counts.hours[h]));
+    hours->append(QString::number(h));
+  }
+  hours->setTitleText(Tr("hour of the day"));
+  auto* series = new QBarSeries;
+  series->append(set);
+  auto* openings = new QValueAxis;
+  CountAxis(*openings, *std::max_element(counts.hours.begin(), counts.hours.end()));
+  Fill(chart, "openings per hour", series, hours, openings);
+}
+
+void DrawUsers(QChart& chart, const TRecordChart& counts) {
+  auto* set = new QBarSet(Tr(kOpenings));
+  auto* users = new QBarCategoryAxis;
+  // A horizontal bar chart draws its first bar at the bottom: the user who
+  // opened most goes last, to stand on top.
+  for (auto u = counts.topUsers.rbegin(); u != counts.topUsers.rend(); ++u) {
+    set->append(static_cast<qreal>(u->openings));
+    const QString number = QString::number(u->userId);
+    users->append(u->name.isEmpty() ? number : u->name + " (" + number + ")");
+  }
+  auto* series = new QHorizontalBarSeries;
+  series->append(set);
+  auto* openings = new QValueAxis;
+  CountAxis(*openings, counts.topUsers.empty() ? 0 : counts.topUsers.front().openings);
+  openings->setTitleText(Tr(kOpenings));
+  Fill(chart, "users who opened most", series, openings, users);
+}
+
+}  // namespace
+
+TLockReportChart::TLockReportChart(QWidget* parent) : QWidget(parent) {
+  lblNoRecords = new QLabel(kNoRecords, this);
+  lblNoRecords->setObjectName("lblNoRecords");
+  lblNoRecords->setVisible(false);
+  btnSavePng = new QPushButton("Save as PNG", this);
+  btnSavePng->setObjectName("btnSavePng");
+  btnPrintChart = new QPushButton("Print", this);
+  btnPrintChart->setObjectName("btnPrintChart");
+  for (QPushButton* b : {btnSavePng, btnPrintChart}) b->setMinimumSize(75, 25);
+
+  pnlCharts = new QWidget(this);
+  pnlCharts->setObjectName("pnlCharts");
+  pnlCharts->setAutoFillBackground(true);
+  chvDays = NewChartView("chvDays", pnlCharts);
+  chvHours = NewChartView("chvHours", pnlCharts);
+  chvUsers = NewChartView("chvUsers", pnlCharts);
+  auto* grid = new QGridLayout(pnlCharts);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->addWidget(chvDays, 0, 0, 1, 2);
+  grid->addWidget(chvHours, 1, 0);
+  grid->addWidget(chvUsers, 1, 1);
+
+  auto* bar = new QHBoxLayout;
+  bar->addWidget(lblNoRecords);
+  bar->addStretch();
+  bar->addWidget(btnSavePng);
+  bar->addWidget(btnPrintChart);
+  auto* rows = new QVBoxLayout(this);
+  rows->setContentsMargins(6, 6, 6, 6);
+  rows->addLayout(bar);
+  rows->addWidget(pnlCharts, 1);
+
+  connect(btnSavePng, &QPushButton::clicked, this, Handler(this, &TLockReportChart::btnSavePngClick));
+  connect(btnPrintChart, &QPushButton::clicked, this, Handler(this, &TLockReportChart::btnPrintChartClick));
+  Draw(counts_);
+}
+
+QChart& TLockReportChart::DaysChart() const { return *chvDays->chart(); }
+QChart& TLockReportChart::HoursChart() const { return *chvHours->chart(); }
+QChart& TLockReportChart::UsersChart() const { return *chvUsers->chart(); }
+
+void TLockReportChart::ListChanged() {
+  stale_ = true;
+  if (!isVisible() || refreshQueued_) return;
+  refreshQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    refreshQueued_ = false;
+    RunHandler([this] { RefreshWhenDue(); });
+  });
+}
+
+void TLockReportChart::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  RunHandler([this] { RefreshWhenDue(); });
+}
+
+void TLockReportChart::RefreshWhenDue() {
+  if (stale_ && isVisible()) Refresh();
+}
+
+void TLockReportChart::Refresh() {
+  stale_ = false;
+  // A list that cannot be read to its end draws nothing rather than part
+  // of it; the error goes on to the handler's error window.
+  TRecordChart counts;
+  try {
+    counts = list_ ? CountListedRecords(*list_) : TRecordChart{};
+  } catch (...) {
+    Draw(TRecordChart{});
+    throw;
+  }
+  Draw(counts);
+}
+
+void TLockReportChart::Draw(const TRecordChart& chart) {
+  counts_ = chart;
+  DrawDays(DaysChart(), counts_);
+  DrawHours(HoursChart(), counts_);
+  DrawUsers(UsersChart(), counts_);
+  lblNoRecords->setVisible(counts_.records == 0);
+}
+
+QPixmap TLockReportChart::Picture() const { return pnlCharts->grab(); }
+
+void TLockReportChart::btnSavePngClick() {
+  const QString file = report::AskFileToSave(this, "dlgSavePng", Tr("Save as PNG"),
+                                             TranslateText("PNG image (*.png)"), "png");
+  if (file.isEmpty()) return;
+  if (!Picture().save(file, "PNG")) ShowTranslatedTip(Tr(kNotWritten).arg(file));
+}
+
+void TLockReportChart::btnPrintChartClick() {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageOrientation(QPageLayout::Landscape);
+  printer.setDocName(TranslateText("LockReport"));
+  QPrintDialog dialog(&printer, this);
+  dialog.setObjectName("dlgPrintChart");
+  if (dialog.exec() != QDialog::Accepted) return;
+
+  // The pictures as on the screen, scaled to fill the page as far as their
+  // shape allows.
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    ShowTip(kNotPrinted);
+    return;
+  }
+  const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+  const QSize size = pnlCharts->size();
+  const qreal scale = std::min(page.width() / size.width(), page.height() / size.height());
+  painter.scale(scale, scale);
+  pnlCharts->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+  if (!painter.end()) ShowTip(kNotPrinted);
+}
+
+}  // namespace orvo
