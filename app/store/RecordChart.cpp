@@ -118,8 +118,9 @@ TRecordChart CountListedRecords(const db::Query& list) {
             user = list.FindColumn("userId"), name = list.FindColumn("realname");
   if (time < 0 || type < 0 || user < 0 || name < 0)
     throw db::Error("The list has not the columns of a record list: " + list.FirstLine());
-  const std::int64_t rows = list.RowCount();
-  for (std::int64_t r = 0; r < rows; ++r)
+  // Row by row to the end rather than up to a count, which would read the
+  // rows once more.
+  for (std::int64_t r = 0; list.HasRow(r); ++r)
     counter.Add(list.At(r, time).AsText(), list.At(r, type).AsText(), list.At(r, user).AsInteger(),
                 list.At(r, name).AsText());
   return counter.Result();

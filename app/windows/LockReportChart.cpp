@@ -186,7 +186,14 @@ QChart& TLockReportChart::UsersChart() const { return *chvUsers->chart(); }
 
 void TLockReportChart::ListChanged() {
   stale_ = true;
-  if (!isVisible() || refreshQueued_) return;
+  if (!isVisible()) return;
+  if (list_ && list_->IsOpen()) {
+    // Read to its end now, the list's count is known before its grid asks
+    // for it, and is not taken by a statement of its own.
+    RunHandler([this] { Refresh(); });
+    return;
+  }
+  if (refreshQueued_) return;
   refreshQueued_ = true;
   QTimer::singleShot(0, this, [this] {
     refreshQueued_ = false;

@@ -32,9 +32,9 @@ class TLockReportChart : public QWidget {
   // The list to chart; it must outlive the chart's showing (the window that
   // holds both ends them together). Call ListChanged on each change.
   void Follow(const db::Query& list) { list_ = &list; }
-  // The list opened, closed or grew: counted again now when shown, else
-  // when next shown. Several changes in a row (a list opened anew) are
-  // counted once, when the interface is next idle.
+  // The list opened, closed or grew: counted again when shown, else when
+  // next shown. An open list is counted at once; a closed one once the
+  // interface is idle, as it is mostly opened again right away.
   void ListChanged();
 
   // Counts the list and draws it, at once.
