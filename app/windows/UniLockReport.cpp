@@ -41,6 +41,7 @@ TfrmLockReport::TfrmLockReport(QWidget* parent)
   connect(ui->btnClear, &QPushButton::clicked, this, Handler(this, &TfrmLockReport::btnClearClick));
   connect(ui->btnPrint, &QPushButton::clicked, this, Handler(this, &TfrmLockReport::btnPrintClick));
   connect(ui->btnExport, &QPushButton::clicked, this, Handler(this, &TfrmLockReport::btnExportClick));
+  connect(ui->btnChart, &QPushButton::clicked, this, Handler(this, &TfrmLockReport::btnChartClick));
 }
 
 TfrmLockReport::~TfrmLockReport() = default;
@@ -138,6 +139,12 @@ void TfrmLockReport::btnClearClick() {
     // shown: they were not deleted, and the list shows them now.
     ShowTip(kKeptNotice);
   }
+}
+
+// The chart in place of the list while the button is down. Print and
+// Export stay the list's, through the report templates.
+void TfrmLockReport::btnChartClick() {
+  ui->pgcView->setCurrentWidget(ui->btnChart->isChecked() ? ui->tsChart : ui->tsList);
 }
 
 void TfrmLockReport::btnPrintClick() { list_.Print(kTemplate); }

@@ -36,6 +36,7 @@ class TfrmLockReport : public TForm<QWidget> {
   void btnClearClick();
   void btnPrintClick();
   void btnExportClick();
+  void btnChartClick();
   void dsRecordDataChange();
   // The lock filter: every lock, or one.
   void ShowLockFilter();

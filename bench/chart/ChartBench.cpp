@@ -21,7 +21,6 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTableView>
 #include <QTimeEdit>
 
@@ -93,7 +92,8 @@ struct Run {
 // Query clicked with the list shown, until the grid has painted its first
 // rows, and until idle, once the list has counted its rows.
 std::pair<double, double> ListFirstRows(orvo::TfrmLockReport& w, const std::string& suffix) {
-  w.findChild<QTabWidget*>("pgcView")->setCurrentWidget(w.findChild<QWidget*>("tsList"));
+  auto* chart = w.findChild<QPushButton*>("btnChart");
+  if (chart->isChecked()) chart->click();
   QApplication::processEvents();
   const Stopwatch list;
   w.findChild<QPushButton*>("btnQuery")->click();
@@ -111,7 +111,7 @@ Run OneRun(orvo::TfrmLockReport& w, int run) {
 
   const auto [listMs, listIdleMs] = ListFirstRows(w, suffix);
   const Stopwatch drawn;
-  w.findChild<QTabWidget*>("pgcView")->setCurrentWidget(w.findChild<QWidget*>("tsChart"));
+  w.findChild<QPushButton*>("btnChart")->click();  // the chart in place of the list: counted and drawn
   chart->Picture();  // the three pictures painted
   Report("chart: shown to its pictures painted, " + std::to_string(chart->Counts().records) + " rows" + suffix,
          drawn);

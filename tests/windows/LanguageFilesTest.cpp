@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTabWidget>
 #include <QTimer>
 
 #include <fstream>
@@ -186,7 +185,7 @@ void LockReportChartTexts() {
   test::NoticeLog notices;
   TfrmLockReport w;
   w.show();
-  w.findChild<QTabWidget*>("pgcView")->setCurrentIndex(1);
+  w.findChild<QPushButton*>("btnChart")->click();
   w.findChild<QPushButton*>("btnQuery")->click();
   QApplication::processEvents();
   test::ModalAnswer answer([](QWidget* dialog) {

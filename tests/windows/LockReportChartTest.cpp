@@ -22,7 +22,6 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QStackedBarSeries>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 
@@ -121,8 +120,9 @@ class LockReportChartTest : public ::testing::Test {
   }
 
   void ShowChart() {
-    Find<QTabWidget>("pgcView")->setCurrentWidget(Find<QWidget>("tsChart"));
+    Find("btnChart")->click();
     QApplication::processEvents();
+    ASSERT_TRUE(chart->isVisible());
   }
 
   QColor FirstBarColour() const {
