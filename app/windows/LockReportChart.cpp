@@ -3,8 +3,12 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
@@ -34,8 +38,6 @@ constexpr const char* kUnknownOpenType = "unknown open type";
 constexpr const char* kOpenings = "openings";
 constexpr const char* kNotWritten = "the picture could not be written to %1";
 constexpr const char* kNotPrinted = "the chart could not be printed";
-// More days than this turn their labels upright, so that they do not overlap.
-constexpr int kLevelDayLabels = 16;
 
 QString Tr(const char* text) { return TranslateText(text, true); }
 
@@ -45,10 +47,15 @@ QChartView* NewChartView(const char* name, QWidget* parent) {
   // the rows, not a bar halfway up.
   chart->setAnimationOptions(QChart::NoAnimation);
   chart->legend()->setVisible(false);
+  // The room goes to the bars: three pictures share a window that may be
+  // small.
+  chart->setBackgroundRoundness(0);
+  chart->setMargins(QMargins(4, 2, 4, 2));
+  chart->layout()->setContentsMargins(2, 2, 2, 2);
   auto* view = new QChartView(chart, parent);
   view->setObjectName(name);
   view->setRenderHint(QPainter::Antialiasing);
-  view->setMinimumSize(320, 220);
+  view->setMinimumSize(260, 110);
   return view;
 }
 
@@ -82,6 +89,14 @@ void Fill(QChart& chart, const char* title, QAbstractSeries* series, QAbstractAx
   series->attachAxis(vertical);
 }
 
+// The horizontal axis of bars that stand at 0, 1, 2 ...; LabelBars names
+// them.
+QCategoryAxis* NewBarAxis() {
+  auto* axis = new QCategoryAxis;
+  axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  return axis;
+}
+
 void DrawDays(QChart& chart, const TRecordChart& counts) {
   auto* series = new QStackedBarSeries;
   for (std::size_t k = 0; k < counts.openTypes.size(); ++k) {
@@ -90,37 +105,31 @@ void DrawDays(QChart& chart, const TRecordChart& counts) {
     for (const TDayOpenings& d : counts.days) set->append(static_cast<qreal>(d.byOpenType[k]));
     series->append(set);
   }
-  // The year shows only when the days are not all of one.
-  const bool oneYear = counts.days.empty() || counts.days.front().day.year() == counts.days.back().day.year();
-  auto* days = new QBarCategoryAxis;
   std::int64_t most = 0;
   for (const TDayOpenings& d : counts.days) {
-    days->append(d.day.toString(oneYear ? QStringLiteral("MM-dd") : QStringLiteral("yyyy-MM-dd")));
     std::int64_t all = 0;
     for (const std::int64_t n : d.byOpenType) all += n;
     most = std::max(most, all);
   }
-  if (counts.days.size() > kLevelDayLabels) days->setLabelsAngle(-90);
   auto* openings = new QValueAxis;
   CountAxis(*openings, most);
-  Fill(chart, "openings per day", series, days, openings);
+  Fill(chart, "openings per day", series, NewBarAxis(), openings);
   chart.legend()->setVisible(!counts.openTypes.empty());
   chart.legend()->setAlignment(Qt::AlignRight);
+  QFont small = chart.legend()->font();
+  small.setPointSizeF(small.pointSizeF() * 0.85);
+  chart.legend()->setFont(small);
 }
 
 void DrawHours(QChart& chart, const TRecordChart& counts) {
   auto* set = new QBarSet(Tr(kOpenings));
-  auto* hours = new QBarCategoryAxis;
-  for (std::size_t h = 0; h < counts.hours.size(); ++h) {
-    set->append(static_cast<qreal>(counts.hours[h]));
-    hours->append(QString::number(h));
-  }
-  hours->setTitleText(Tr("hour of the day"));
+  for (const std::int64_t n : counts.hours) set->append(static_cast<qreal>(n));
+  auto* hours = NewBarAxis();
   auto* series = new QBarSeries;
   series->append(set);
   auto* openings = new QValueAxis;
   CountAxis(*openings, *std::max_element(counts.hours.begin(), counts.hours.end()));
-  Fill(chart, "openings per hour", series, hours, openings);
+  Fill(chart, "openings per hour of the day", series, hours, openings);
 }
 
 void DrawUsers(QChart& chart, const TRecordChart& counts) {
@@ -137,11 +146,49 @@ void DrawUsers(QChart& chart, const TRecordChart& counts) {
   series->append(set);
   auto* openings = new QValueAxis;
   CountAxis(*openings, counts.topUsers.empty() ? 0 : counts.topUsers.front().openings);
-  openings->setTitleText(Tr(kOpenings));
   Fill(chart, "users who opened most", series, openings, users);
 }
 
+// The labels of the days' bars: the year shows only when the days are not
+// all of one.
+QStringList DayLabels(const TRecordChart& counts) {
+  const bool oneYear = counts.days.empty() || counts.days.front().day.year() == counts.days.back().day.year();
+  QStringList labels;
+  for (const TDayOpenings& d : counts.days)
+    labels << d.day.toString(oneYear ? QStringLiteral("MM-dd") : QStringLiteral("yyyy-MM-dd"));
+  return labels;
+}
+
+QStringList HourLabels() {
+  QStringList labels;
+  for (int h = 0; h < 24; ++h) labels << QString::number(h);
+  return labels;
+}
+
 }  // namespace
+
+// Names every step-th bar of a chart's horizontal axis, as many as fit its
+// plot side by side: all 31 days of a month on a wide screen, every fifth
+// on a small one. Told again whenever the plot changes its size.
+void TLockReportChart::LabelBars(QChart& chart, TBarLabels& bars) {
+  const auto axes = chart.axes(Qt::Horizontal);
+  auto* axis = axes.isEmpty() ? nullptr : qobject_cast<QCategoryAxis*>(axes.front());
+  if (!axis) return;
+  const QFontMetrics metrics(axis->labelsFont());
+  int widest = 1;
+  for (const QString& label : bars.labels) widest = std::max(widest, metrics.horizontalAdvance(label));
+  const int count = static_cast<int>(bars.labels.size());
+  // Each label is given the room of the bars up to the next one, less a
+  // margin: half its width again keeps it clear of eliding.
+  const int fit = std::max(1, static_cast<int>(chart.plotArea().width()) / (widest * 3 / 2 + 8));
+  const int step = std::max(1, (count + fit - 1) / fit);
+  if (step == bars.step && axis->count() > 0) return;
+  bars.step = step;
+  for (const QString& label : axis->categoriesLabels()) axis->remove(label);
+  axis->setStartValue(-0.5);
+  axis->setRange(-0.5, std::max(count, 1) - 0.5);
+  for (int i = 0; i < count; i += step) axis->append(bars.labels[i], i);
+}
 
 TLockReportChart::TLockReportChart(QWidget* parent) : QWidget(parent) {
   lblNoRecords = new QLabel(kNoRecords, this);
@@ -161,9 +208,15 @@ TLockReportChart::TLockReportChart(QWidget* parent) : QWidget(parent) {
   chvUsers = NewChartView("chvUsers", pnlCharts);
   auto* grid = new QGridLayout(pnlCharts);
   grid->setContentsMargins(0, 0, 0, 0);
-  grid->addWidget(chvDays, 0, 0, 1, 2);
+  // The users stand in a column of their own, as tall as the window allows:
+  // ten names one above the other need the height.
+  grid->addWidget(chvDays, 0, 0);
   grid->addWidget(chvHours, 1, 0);
-  grid->addWidget(chvUsers, 1, 1);
+  grid->addWidget(chvUsers, 0, 1, 2, 1);
+  grid->setColumnStretch(0, 3);
+  grid->setColumnStretch(1, 2);
+  grid->setRowStretch(0, 3);  // the days' legend lists every open type
+  grid->setRowStretch(1, 2);
 
   auto* bar = new QHBoxLayout;
   bar->addWidget(lblNoRecords);
@@ -175,6 +228,8 @@ TLockReportChart::TLockReportChart(QWidget* parent) : QWidget(parent) {
   rows->addLayout(bar);
   rows->addWidget(pnlCharts, 1);
 
+  connect(&DaysChart(), &QChart::plotAreaChanged, this, [this] { LabelBars(DaysChart(), days_); });
+  connect(&HoursChart(), &QChart::plotAreaChanged, this, [this] { LabelBars(HoursChart(), hours_); });
   connect(btnSavePng, &QPushButton::clicked, this, Handler(this, &TLockReportChart::btnSavePngClick));
   connect(btnPrintChart, &QPushButton::clicked, this, Handler(this, &TLockReportChart::btnPrintChartClick));
   Draw(counts_);
@@ -229,6 +284,10 @@ void TLockReportChart::Draw(const TRecordChart& chart) {
   DrawDays(DaysChart(), counts_);
   DrawHours(HoursChart(), counts_);
   DrawUsers(UsersChart(), counts_);
+  days_ = {DayLabels(counts_)};
+  hours_ = {HourLabels()};
+  LabelBars(DaysChart(), days_);
+  LabelBars(HoursChart(), hours_);
   lblNoRecords->setVisible(counts_.records == 0);
 }
 
@@ -244,7 +303,7 @@ void TLockReportChart::btnSavePngClick() {
 void TLockReportChart::btnPrintChartClick() {
   QPrinter printer(QPrinter::HighResolution);
   printer.setPageOrientation(QPageLayout::Landscape);
-  printer.setDocName(TranslateText("LockReport"));
+  printer.setDocName(TranslateText("Lock Report"));
   QPrintDialog dialog(&printer, this);
   dialog.setObjectName("dlgPrintChart");
   if (dialog.exec() != QDialog::Accepted) return;

@@ -11,6 +11,7 @@
 // translated each time they are drawn.
 
 #include <QPixmap>
+#include <QStringList>
 #include <QWidget>
 
 #include "app/store/RecordChart.h"
@@ -57,10 +58,18 @@ class TLockReportChart : public QWidget {
   void btnPrintChartClick();
   void RefreshWhenDue();
 
+  // The labels of a chart's bars, and every how many of them are shown.
+  struct TBarLabels {
+    QStringList labels;
+    int step = 0;
+  };
+  static void LabelBars(QChart& chart, TBarLabels& bars);
+
   const db::Query* list_ = nullptr;
   bool stale_ = true;
   bool refreshQueued_ = false;
   TRecordChart counts_;
+  TBarLabels days_, hours_;
 
   QLabel* lblNoRecords;
   QPushButton* btnSavePng;

@@ -11,6 +11,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QDateEdit>
 #include <QFile>
@@ -51,12 +52,15 @@ Strings Sets(const QChart& chart) {
   return sets;
 }
 
-// The categories of a chart's category axis.
+// The labels of a chart's bars (as many as fit: here, with few bars, all).
 Strings Categories(const QChart& chart) {
   Strings names;
-  for (QAbstractAxis* a : chart.axes())
-    if (auto* c = qobject_cast<QBarCategoryAxis*>(a))
-      for (const QString& name : c->categories()) names.push_back(name.toStdString());
+  for (QAbstractAxis* a : chart.axes()) {
+    QStringList labels;
+    if (auto* bars = qobject_cast<QBarCategoryAxis*>(a)) labels = bars->categories();
+    if (auto* bars = qobject_cast<QCategoryAxis*>(a)) labels = bars->categoriesLabels();
+    for (const QString& name : labels) names.push_back(name.toStdString());
+  }
   return names;
 }
 
@@ -77,8 +81,9 @@ class LockReportChartTest : public ::testing::Test {
     OpenLanguageFile(1);  // the English open type names and texts
     Exec("insert into ORVO_USERINFO(userId,userName,realName,userSex,thetime,userType,limited) values"
          "(5,5,'Li','',1,1,0),(7,7,'O''Neil','',1,1,0)");
-    // Two days and a quiet one between, two open types, three users (9 has
-    // no name), and one row on each side of the range that must not count.
+    // Two days and a quiet one between, three open types and a code the
+    // lookup table does not name, three users (9 has no name), and one row
+    // on each side of the range that must not count.
     Exec("insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType) values"
          "(1,5,'2026-11-30 23:59:59',1),"
          "(2,5,'2026-12-01 08:05:00',1),(3,5,'2026-12-01 08:59:59',2),(4,7,'2026-12-01 17:30:00',1),"
@@ -109,8 +114,7 @@ class LockReportChartTest : public ::testing::Test {
     Find<QTimeEdit>("dtpEndTime")->setTime(end.time());
   }
 
-  // Queries and returns the notices it showed; the chart follows once the
-  // interface is idle.
+  // Queries and returns the notices it showed, once the interface is idle.
   QStringList Query(const char* id = "") {
     Find<TLabeledEdit>("eUserid")->setText(id);
     test::NoticeLog notices;
@@ -161,6 +165,10 @@ TEST_F(LockReportChartTest, ShowsTheListedRowsPerDayPerHourAndByUser) {
   EXPECT_EQ(Categories(chart->DaysChart()), (Strings{"12-01", "12-02", "12-03"}));
   EXPECT_EQ(Sets(chart->UsersChart()), Strings{"Openings: 2"});
   EXPECT_EQ(chart->Counts().records, 2);
+
+  Find("btnChart")->click();  // the list again
+  EXPECT_TRUE(Find<QWidget>("DBGrid1")->isVisible());
+  EXPECT_FALSE(chart->isVisible());
 }
 
 // Nobody looks at the chart while the list is shown: it counts when shown.
