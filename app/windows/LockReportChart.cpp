@@ -60,11 +60,12 @@ QChartView* NewChartView(const char* name, QWidget* parent) {
 }
 
 // Counts are whole numbers: ticks at a step of 1, 2 or 5 times a power of
-// ten, about five of them, from 0 to the step above the largest count.
-void CountAxis(QValueAxis& axis, std::int64_t most) {
+// ten, at most `ticks` of them above 0, from 0 to the step above the
+// largest count.
+void CountAxis(QValueAxis& axis, std::int64_t most, int ticks) {
   std::int64_t step = 1;
   for (std::int64_t scale = 1;; scale *= 10) {
-    step = most <= 5 * scale ? scale : most <= 10 * scale ? 2 * scale : most <= 25 * scale ? 5 * scale : 0;
+    step = most <= ticks * scale ? scale : most <= 2 * ticks * scale ? 2 * scale : most <= 5 * ticks * scale ? 5 * scale : 0;
     if (step > 0) break;
   }
   axis.setLabelFormat(QStringLiteral("%d"));
@@ -72,6 +73,12 @@ void CountAxis(QValueAxis& axis, std::int64_t most) {
   axis.setTickAnchor(0);
   axis.setTickInterval(static_cast<qreal>(step));
   axis.setRange(0, static_cast<qreal>(std::max<std::int64_t>(1, (most + step - 1) / step) * step));
+}
+
+// A size smaller than the window's text: three pictures share the room.
+QFont Smaller(QFont font) {
+  font.setPointSizeF(font.pointSizeF() * 0.85);
+  return font;
 }
 
 // Empties a chart and gives it its title, the series and its two axes.
@@ -83,21 +90,22 @@ void Fill(QChart& chart, const char* title, QAbstractSeries* series, QAbstractAx
   }
   chart.setTitle(Tr(title));
   chart.addSeries(series);
+  for (QAbstractAxis* a : {horizontal, vertical}) a->setLabelsFont(Smaller(a->labelsFont()));
   chart.addAxis(horizontal, Qt::AlignBottom);
   chart.addAxis(vertical, Qt::AlignLeft);
   series->attachAxis(horizontal);
   series->attachAxis(vertical);
 }
 
-// The horizontal axis of bars that stand at 0, 1, 2 ...; LabelBars names
-// them.
+// The horizontal axis of bars that stand at 0, 1, 2 ...; Fit names them.
 QCategoryAxis* NewBarAxis() {
   auto* axis = new QCategoryAxis;
   axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   return axis;
 }
 
-void DrawDays(QChart& chart, const TRecordChart& counts) {
+// Each Draw function returns the largest count its bars show.
+std::int64_t DrawDays(QChart& chart, const TRecordChart& counts) {
   auto* series = new QStackedBarSeries;
   for (std::size_t k = 0; k < counts.openTypes.size(); ++k) {
     const QString& name = counts.openTypes[k];
@@ -111,28 +119,24 @@ void DrawDays(QChart& chart, const TRecordChart& counts) {
     for (const std::int64_t n : d.byOpenType) all += n;
     most = std::max(most, all);
   }
-  auto* openings = new QValueAxis;
-  CountAxis(*openings, most);
-  Fill(chart, "openings per day", series, NewBarAxis(), openings);
+  Fill(chart, "openings per day", series, NewBarAxis(), new QValueAxis);
   chart.legend()->setVisible(!counts.openTypes.empty());
   chart.legend()->setAlignment(Qt::AlignRight);
-  QFont small = chart.legend()->font();
-  small.setPointSizeF(small.pointSizeF() * 0.85);
-  chart.legend()->setFont(small);
+  chart.legend()->setFont(Smaller(chart.legend()->font()));
+  return most;
 }
 
-void DrawHours(QChart& chart, const TRecordChart& counts) {
+std::int64_t DrawHours(QChart& chart, const TRecordChart& counts) {
   auto* set = new QBarSet(Tr(kOpenings));
   for (const std::int64_t n : counts.hours) set->append(static_cast<qreal>(n));
   auto* hours = NewBarAxis();
   auto* series = new QBarSeries;
   series->append(set);
-  auto* openings = new QValueAxis;
-  CountAxis(*openings, *std::max_element(counts.hours.begin(), counts.hours.end()));
-  Fill(chart, "openings per hour of the day", series, hours, openings);
+  Fill(chart, "openings per hour of the day", series, hours, new QValueAxis);
+  return *std::max_element(counts.hours.begin(), counts.hours.end());
 }
 
-void DrawUsers(QChart& chart, const TRecordChart& counts) {
+std::int64_t DrawUsers(QChart& chart, const TRecordChart& counts) {
   auto* set = new QBarSet(Tr(kOpenings));
   auto* users = new QBarCategoryAxis;
   // A horizontal bar chart draws its first bar at the bottom: the user who
@@ -144,9 +148,8 @@ void DrawUsers(QChart& chart, const TRecordChart& counts) {
   }
   auto* series = new QHorizontalBarSeries;
   series->append(set);
-  auto* openings = new QValueAxis;
-  CountAxis(*openings, counts.topUsers.empty() ? 0 : counts.topUsers.front().openings);
-  Fill(chart, "users who opened most", series, openings, users);
+  Fill(chart, "users who opened most", series, new QValueAxis, users);
+  return counts.topUsers.empty() ? 0 : counts.topUsers.front().openings;
 }
 
 // The labels of the days' bars: the year shows only when the days are not
@@ -167,27 +170,42 @@ QStringList HourLabels() {
 
 }  // namespace
 
-// Names every step-th bar of a chart's horizontal axis, as many as fit its
-// plot side by side: all 31 days of a month on a wide screen, every fifth
-// on a small one. Told again whenever the plot changes its size.
-void TLockReportChart::LabelBars(QChart& chart, TBarLabels& bars) {
-  const auto axes = chart.axes(Qt::Horizontal);
-  auto* axis = axes.isEmpty() ? nullptr : qobject_cast<QCategoryAxis*>(axes.front());
-  if (!axis) return;
-  const QFontMetrics metrics(axis->labelsFont());
+// Fits a chart's axes to its plot whenever the plot changes its size: the
+// counts get as many ticks as have room one above the other, and a row of
+// bars (days, hours) as many labels as fit side by side: all 31 days of a
+// month on a wide screen, every fifth on a small one.
+void TLockReportChart::Fit(QChart& chart, TAxisFit& fit) {
+  const QRectF plot = chart.plotArea();
+  for (QAbstractAxis* axis : chart.axes()) {
+    if (auto* bars = qobject_cast<QCategoryAxis*>(axis)) {
+      LabelBars(*bars, plot.width(), fit);
+    } else if (auto* counts = qobject_cast<QValueAxis*>(axis)) {
+      const bool upright = counts->orientation() == Qt::Vertical;
+      const QFontMetrics metrics(counts->labelsFont());
+      const int each = upright ? 2 * metrics.height() : metrics.horizontalAdvance(QString::number(fit.most)) + 24;
+      const int ticks = std::clamp(static_cast<int>((upright ? plot.height() : plot.width()) / each), 1, 5);
+      if (ticks == fit.ticks && counts->tickInterval() > 0) continue;
+      fit.ticks = ticks;
+      CountAxis(*counts, fit.most, ticks);
+    }
+  }
+}
+
+void TLockReportChart::LabelBars(QCategoryAxis& axis, qreal width, TAxisFit& fit) {
+  const QFontMetrics metrics(axis.labelsFont());
   int widest = 1;
-  for (const QString& label : bars.labels) widest = std::max(widest, metrics.horizontalAdvance(label));
-  const int count = static_cast<int>(bars.labels.size());
+  for (const QString& label : fit.labels) widest = std::max(widest, metrics.horizontalAdvance(label));
+  const int count = static_cast<int>(fit.labels.size());
   // Each label is given the room of the bars up to the next one, less a
   // margin: half its width again keeps it clear of eliding.
-  const int fit = std::max(1, static_cast<int>(chart.plotArea().width()) / (widest * 3 / 2 + 8));
-  const int step = std::max(1, (count + fit - 1) / fit);
-  if (step == bars.step && axis->count() > 0) return;
-  bars.step = step;
-  for (const QString& label : axis->categoriesLabels()) axis->remove(label);
-  axis->setStartValue(-0.5);
-  axis->setRange(-0.5, std::max(count, 1) - 0.5);
-  for (int i = 0; i < count; i += step) axis->append(bars.labels[i], i);
+  const int room = std::max(1, static_cast<int>(width) / (widest * 3 / 2 + 8));
+  const int step = std::max(1, (count + room - 1) / room);
+  if (step == fit.step && axis.count() > 0) return;
+  fit.step = step;
+  for (const QString& label : axis.categoriesLabels()) axis.remove(label);
+  axis.setStartValue(-0.5);
+  axis.setRange(-0.5, std::max(count, 1) - 0.5);
+  for (int i = 0; i < count; i += step) axis.append(fit.labels[i], i);
 }
 
 TLockReportChart::TLockReportChart(QWidget* parent) : QWidget(parent) {
@@ -228,8 +246,9 @@ TLockReportChart::TLockReportChart(QWidget* parent) : QWidget(parent) {
   rows->addLayout(bar);
   rows->addWidget(pnlCharts, 1);
 
-  connect(&DaysChart(), &QChart::plotAreaChanged, this, [this] { LabelBars(DaysChart(), days_); });
-  connect(&HoursChart(), &QChart::plotAreaChanged, this, [this] { LabelBars(HoursChart(), hours_); });
+  connect(&DaysChart(), &QChart::plotAreaChanged, this, [this] { Fit(DaysChart(), days_); });
+  connect(&HoursChart(), &QChart::plotAreaChanged, this, [this] { Fit(HoursChart(), hours_); });
+  connect(&UsersChart(), &QChart::plotAreaChanged, this, [this] { Fit(UsersChart(), users_); });
   connect(btnSavePng, &QPushButton::clicked, this, Handler(this, &TLockReportChart::btnSavePngClick));
   connect(btnPrintChart, &QPushButton::clicked, this, Handler(this, &TLockReportChart::btnPrintChartClick));
   Draw(counts_);
@@ -281,13 +300,12 @@ void TLockReportChart::Refresh() {
 
 void TLockReportChart::Draw(const TRecordChart& chart) {
   counts_ = chart;
-  DrawDays(DaysChart(), counts_);
-  DrawHours(HoursChart(), counts_);
-  DrawUsers(UsersChart(), counts_);
-  days_ = {DayLabels(counts_)};
-  hours_ = {HourLabels()};
-  LabelBars(DaysChart(), days_);
-  LabelBars(HoursChart(), hours_);
+  days_ = {DayLabels(counts_), 0, DrawDays(DaysChart(), counts_), 0};
+  hours_ = {HourLabels(), 0, DrawHours(HoursChart(), counts_), 0};
+  users_ = {{}, 0, DrawUsers(UsersChart(), counts_), 0};
+  Fit(DaysChart(), days_);
+  Fit(HoursChart(), hours_);
+  Fit(UsersChart(), users_);
   lblNoRecords->setVisible(counts_.records == 0);
 }
 

@@ -17,6 +17,7 @@
 #include "app/store/RecordChart.h"
 #include "db/Database.h"
 
+class QCategoryAxis;
 class QChart;
 class QChartView;
 class QLabel;
@@ -58,18 +59,23 @@ class TLockReportChart : public QWidget {
   void btnPrintChartClick();
   void RefreshWhenDue();
 
-  // The labels of a chart's bars, and every how many of them are shown.
-  struct TBarLabels {
+  // What a chart's axes are fitted from: the labels of its row of bars
+  // (none for the users, who are named one above the other) and every how
+  // many are shown, its largest count and the ticks its axis has.
+  struct TAxisFit {
     QStringList labels;
     int step = 0;
+    std::int64_t most = 0;
+    int ticks = 0;
   };
-  static void LabelBars(QChart& chart, TBarLabels& bars);
+  static void Fit(QChart& chart, TAxisFit& fit);
+  static void LabelBars(QCategoryAxis& axis, qreal width, TAxisFit& fit);
 
   const db::Query* list_ = nullptr;
   bool stale_ = true;
   bool refreshQueued_ = false;
   TRecordChart counts_;
-  TBarLabels days_, hours_;
+  TAxisFit days_, hours_, users_;
 
   QLabel* lblNoRecords;
   QPushButton* btnSavePng;
