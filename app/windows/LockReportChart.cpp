@@ -262,8 +262,8 @@ void TLockReportChart::ListChanged() {
   stale_ = true;
   if (!isVisible()) return;
   if (list_ && list_->IsOpen()) {
-    // Read to its end now, the list's count is known before its grid asks
-    // for it, and is not taken by a statement of its own.
+    // Read to its end now: the list's count is then known before its grid
+    // asks for it, and needs no counting statement of its own.
     RunHandler([this] { Refresh(); });
     return;
   }
