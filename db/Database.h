@@ -197,6 +197,10 @@ class Query {
   std::optional<std::int64_t> KnownRowCount() const;
   // Whether there is a row, without counting them all.
   bool HasRows() const;
+  // Whether the query has this row, fetching as far as it but without
+  // counting: a reader that walks every row need not wait for a count.
+  // Once counted, the rows are those counted.
+  bool HasRow(std::int64_t row) const;
   // Adds the rows of another statement with the same columns after the
   // list's own (all of which are fetched first): a list that grows without
   // being opened and counted again. The SQL text stays the list's own.

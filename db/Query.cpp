@@ -183,6 +183,8 @@ std::optional<std::int64_t> Query::KnownRowCount() const {
 
 bool Query::HasRows() const { return impl_->open && impl_->HasRow(0); }
 
+bool Query::HasRow(std::int64_t row) const { return impl_->open && impl_->HasRow(row); }
+
 void Query::AppendRows(const std::string& sql) {
   Impl& d = *impl_;
   d.RequireOpen();

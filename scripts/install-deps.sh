@@ -8,13 +8,15 @@ packages=(
   # build
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-svg-dev
+  # the Lock Report's chart: Qt Charts, whose CMake package needs Qt OpenGL's
+  qt6-charts-dev libqt6opengl6-dev
   libsqlcipher-dev sqlcipher libpq-dev libpugixml-dev libgsf-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # run and test
   xvfb xauth xdotool fonts-wqy-microhei poppler-utils python3 python3-xlrd
   # the shared database server, and a private one for the tests and benchmarks
   postgresql-15 postgresql-client-15
-  qt6-qpa-plugins libqt6svg6 desktop-file-utils
+  qt6-qpa-plugins libqt6svg6 libqt6charts6 desktop-file-utils
   # Qt's own dialogs (the exports' save dialog) in Chinese
   qt6-translations-l10n
   # the Debian package (cpack -G DEB, scripts/package-check.sh)

@@ -19,7 +19,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-SHOTS=(main language lockrecord usermanage useradd periodquery lockreport userreport)
+SHOTS=(main language lockrecord usermanage useradd periodquery lockreport lockreportchart userreport)
 SHOTS_WIDE_PERIODS=(periodsetting3)
 # Taken against a lock whose clock battery is flat: its record times are no
 # dates.
@@ -145,6 +145,15 @@ shot_lockreport() {
   click_control 1  # Query
   sleep 0.5
   capture lockreport
+}
+
+# The same records as a chart: the Chart button (right of Print, the 3rd
+# control), then back to the list.
+shot_lockreportchart() {
+  click_control 3  # Chart
+  sleep 0.5
+  capture lockreport-chart
+  click_control 3
 }
 
 # Lock Record at a site with two doors: Every lock (after All records in

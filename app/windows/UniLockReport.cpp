@@ -9,6 +9,7 @@
 #include "app/ui/ReportCondition.h"
 #include "app/ui/Translation.h"
 #include "app/windows/ListColumns.h"
+#include "app/windows/LockReportChart.h"
 #include "ui_UniLockReport.h"
 
 namespace orvo {
@@ -30,11 +31,18 @@ TfrmLockReport::TfrmLockReport(QWidget* parent)
   ui->setupUi(this);
   list_.ShowIn(*ui->DBGrid1);
   list_.OnChange([this] { dsRecordDataChange(); });
+  // The chart shows exactly the rows listed: counted again whenever the
+  // list opens, closes or grows (a moved row changes nothing to count).
+  ui->chtRecords->Follow(list_.Query());
+  list_.Query().AddChangeWatcher([this](db::Query::Change change) {
+    if (change != db::Query::Change::RowMoved && change != db::Query::Change::Closing) ui->chtRecords->ListChanged();
+  });
 
   connect(ui->btnQuery, &QPushButton::clicked, this, Handler(this, &TfrmLockReport::btnQueryClick));
   connect(ui->btnClear, &QPushButton::clicked, this, Handler(this, &TfrmLockReport::btnClearClick));
   connect(ui->btnPrint, &QPushButton::clicked, this, Handler(this, &TfrmLockReport::btnPrintClick));
   connect(ui->btnExport, &QPushButton::clicked, this, Handler(this, &TfrmLockReport::btnExportClick));
+  connect(ui->btnChart, &QPushButton::clicked, this, Handler(this, &TfrmLockReport::btnChartClick));
 }
 
 TfrmLockReport::~TfrmLockReport() = default;
@@ -138,6 +146,12 @@ void TfrmLockReport::btnClearClick() {
     // shown: they were not deleted, and the list shows them now.
     ShowTip(kKeptNotice);
   }
+}
+
+// The chart in place of the list while the button is down. Print and
+// Export stay the list's, through the report templates.
+void TfrmLockReport::btnChartClick() {
+  ui->pgcView->setCurrentWidget(ui->btnChart->isChecked() ? ui->tsChart : ui->tsList);
 }
 
 void TfrmLockReport::btnPrintClick() { list_.Print(kTemplate, conditionText_); }

@@ -1,8 +1,8 @@
 #pragma once
 // The Lock Report window: lists the backup copy of the locks' records by
 // time range (both ends included), user number, name and lock, newest first;
-// previews or exports the list; and deletes the listed rows from the backup
-// table. It does not talk to the lock. The user id field takes digits only,
+// previews or exports the list; shows it as a chart beside the list; and
+// deletes the listed rows from the backup table. It does not talk to the lock. The user id field takes digits only,
 // typed or pasted.
 
 #include <QWidget>
@@ -36,6 +36,7 @@ class TfrmLockReport : public TForm<QWidget> {
   void btnClearClick();
   void btnPrintClick();
   void btnExportClick();
+  void btnChartClick();
   void dsRecordDataChange();
   // The lock filter: every lock, or one.
   void ShowLockFilter();

@@ -163,6 +163,21 @@ TEST_F(QueryTest, FetchesRowsOnlyAsTheyAreAskedFor) {
   EXPECT_EQ(q->FetchedRowCount(), 1000000);
 }
 
+// A reader that walks to the end asks row by row, and nothing is counted:
+// the end is where the engine's rows end.
+TEST_F(QueryTest, HasRowFetchesAsFarAsTheRowWithoutCounting) {
+  auto q = OpenQuery(Numbers(1000));
+  EXPECT_TRUE(q->HasRow(600));
+  EXPECT_EQ(q->KnownRowCount(), std::nullopt);
+  EXPECT_LE(q->FetchedRowCount(), 768);
+  EXPECT_FALSE(q->HasRow(1000));
+  EXPECT_EQ(q->KnownRowCount(), 1000);  // known now that the rows ended
+  EXPECT_TRUE(q->HasRow(999));
+  EXPECT_FALSE(q->HasRow(-1));
+  q->Close();
+  EXPECT_FALSE(q->HasRow(0));
+}
+
 TEST_F(QueryTest, AListGrowsByTheRowsAppendedWithoutCountingAgain) {
   auto q = OpenQuery("select id, name from people where id < 3 order by id");
   std::vector<Query::Change> changes;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -176,6 +177,24 @@ void LockReportTexts() {
   w.findChild<QPushButton*>("btnClear")->click();
 }
 
+// The Lock Report's chart with rows, an empty one, and a picture that
+// cannot be written.
+void LockReportChartTexts() {
+  Data().ExecuteSQL("insert into ORVO_BACKUPRECORD(recordNo,userId,opTime,openType) "
+                    "values(1,1,datetime('now','localtime','-1 hour'),99)");
+  test::NoticeLog notices;
+  TfrmLockReport w;
+  w.show();
+  w.findChild<QPushButton*>("btnChart")->click();
+  w.findChild<QPushButton*>("btnQuery")->click();
+  QApplication::processEvents();
+  test::ModalAnswer answer([](QWidget* dialog) {
+    dialog->findChild<QLineEdit*>("fileNameEdit")->setText("/proc/version/chart.png");
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  w.findChild<QPushButton*>("btnSavePng")->click();
+}
+
 // The User Report window, its numbers out of range, and the question
 // before a user is deleted.
 void UserReportTexts() {
@@ -228,6 +247,7 @@ const Scene kScenes[] = {
     {"Period Setting 2", ShowDialog<TfrmPeriodSetting2>},
     {"Period Setting 3", ShowChild<TfrmPeriodSetting3>},
     {"Lock Report", LockReportTexts},
+    {"Lock Report chart", LockReportChartTexts},
     {"User Report", UserReportTexts},
 };
 
