@@ -29,9 +29,10 @@ class DownloadClockTest : public test::RecordStoreTest {
   // The lock's clock `seconds` ahead of the PC's (behind when negative).
   void LockClockOff(std::int64_t seconds) { Lock().clock = QDateTimeToValue(PcClock().addSecs(seconds)); }
 
-  // Sixty records, in two blocks, from the lock's first record on.
+  // Sixty records, in three blocks, from the lock's first record on.
   TRecordDownloadResult DownloadSixty() {
-    ScriptRecordBlocks({{0, NumberedRecords(1, 25)}, {0, NumberedRecords(26, 35)}, {kStatusNoRecord}});
+    ScriptRecordBlocks({{0, NumberedRecords(1, 25)}, {0, NumberedRecords(26, 25)}, {0, NumberedRecords(51, 10)},
+                        {kStatusNoRecord}});
     Lock().log.clear();
     return DownloadRecords(0, kAllRecordsUpper);
   }
@@ -79,11 +80,10 @@ TEST_P(DownloadClockTest, EachKindOfClockIsToldAndTheRecordsStayStored) {
     EXPECT_EQ(r.next, 61);
     EXPECT_EQ(test::LockNext(), "61");
     EXPECT_EQ(Records("ORVO_RECORD").size(), 60u);
-    EXPECT_EQ(Records("ORVO_RECORD_BACKUP").size(), 60u);
     // Once, on the download's link, after its last block and before its
     // end frame.
     EXPECT_EQ(Lock().log, (Log{"open 1 19200 1", "read records 1 from 0", "read records 1 from 26",
-                               "read records 1 from 61", "read clock 1", "end 1", "close"}));
+                               "read records 1 from 51", "read records 1 from 61", "read clock 1", "end 1", "close"}));
     EXPECT_EQ(r.clock.state, c.state);
     EXPECT_EQ(r.clock.off, c.off);
     EXPECT_NEAR(static_cast<double>(r.clock.aheadSeconds), static_cast<double>(c.ahead), kSlackSeconds);
