@@ -247,8 +247,8 @@ void TfrmLockRecord::ShowProgress(const TBlockProgress& progress) {
   run_->Step();
 }
 
-// The backup is made before the outcome is shown.
-// The clock's line joins the outcome; the question to set it follows.
+// The backup is made before the outcome is shown; the clock's line joins
+// the outcome, and the question to set it follows.
 void TfrmLockRecord::ShowDownloadOutcome(const TRecordDownloadResult& result) {
   const bool success = result.status == kStatusSuccess;
   QStringList more;

@@ -28,9 +28,8 @@ std::string SyncClock(JsonObject& j) {
   const DeviceStatus status = SetLockClock(PcClock());
   j.Add("clockSynced", status == kStatusSuccess);
   if (status == kStatusSuccess) return "set the lock's clock from this PC";
-  const Failure f = status == kStatusConnectionFailed ? Failure{0, "", "the lock did not answer"}
-                                                      : LockFailure(status, "to set its clock");
-  return "the lock's clock was not set: " + f.message;
+  if (status == kStatusConnectionFailed) return "the lock's clock was not set: the lock did not answer";
+  return "the lock's clock was not set: " + LockFailure(status, "to set its clock").message;
 }
 
 }  // namespace
