@@ -3,6 +3,8 @@
 #include <QString>
 #include <QSysInfo>
 
+#include <algorithm>
+
 #include "common/ProgramDir.h"
 
 namespace orvo {
@@ -63,6 +65,15 @@ void TConfigFile::WriteLockType(std::uint16_t code) { ini_.WriteInteger("Sys", "
 std::string TConfigFile::ReadCurrentLockName() const { return ini_.ReadString("Sys", "lockname", ""); }
 
 void TConfigFile::WriteCurrentLockName(const std::string& name) { ini_.WriteString("Sys", "lockname", name); }
+
+int TConfigFile::ReadClockWarnMinutes() const {
+  // A site that wants no warning writes a huge number: ten years is as
+  // good as any larger one, and keeps the seconds within reach.
+  constexpr std::int64_t kMostMinutes = 10LL * 366 * 24 * 60;
+  const std::int64_t minutes = ini_.ReadInteger("clock", "warn_minutes", kDefaultClockWarnMinutes);
+  if (minutes < 0) return kDefaultClockWarnMinutes;
+  return static_cast<int>(std::min(minutes, kMostMinutes));
+}
 
 std::string TConfigFile::ReadLastRecord(std::uint8_t machineId) const {
   return ini_.ReadString("lockrc", std::to_string(machineId), "");

@@ -74,7 +74,13 @@ class TConfigFile {
   std::string ReadLastRecord(std::uint8_t machineId) const;
   void WriteLastRecord(std::uint8_t machineId, std::int64_t nextRecordNo);
 
+  // [clock] warn_minutes: how far the lock's clock may stray from the PC's
+  // before a download says so; 0 says it always. A missing, bad or
+  // negative value reads as the default.
+  int ReadClockWarnMinutes() const;
+
   static constexpr const char* kDefaultDatabaseKey = "qorvex517";
+  static constexpr int kDefaultClockWarnMinutes = 2;
 
  private:
   IniFile ini_;

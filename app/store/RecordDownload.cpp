@@ -36,6 +36,14 @@ DeviceStatus ReadBlocks(TLinkSession& link, std::int32_t upper, TRecordDownloadR
   }
 }
 
+// A lock that fell silent would keep the operator waiting once more for a
+// clock it will not tell; one that answered, even with a refusal, is asked.
+TClockCheck CheckClockAfter(TLinkSession& link, DeviceStatus lastStatus) {
+  if (lastStatus == kStatusTimeout) return {};
+  return CheckLockClock(link, ConfigFile ? ConfigFile->ReadClockWarnMinutes()
+                                         : TConfigFile::kDefaultClockWarnMinutes);
+}
+
 DeviceStatus Outcome(DeviceStatus status, const TRecordDownloadResult& d) {
   const bool stored = d.blocks > 0;
   if (stored && status != kStatusTimeout) return kStatusSuccess;
@@ -83,6 +91,7 @@ TRecordDownloadResult DownloadRecords(std::int32_t first, std::int32_t upper, co
     }
     throw;
   }
+  d.clock = CheckClockAfter(link, status);
   link.EndCommand();
   if (d.blocks > 0) {
     if (onProgress) onProgress({d.stored, d.next, true, true});

@@ -7,6 +7,8 @@
 // that committed is the next record number remembered with the lock
 // (ORVO_LOCK.nextRecord) and the outcome given: a download that said "success" has its
 // backup, and one whose backup failed is read again next time.
+// Before the link closes, the lock's clock is read and compared with the
+// PC's: a record is only as true as the time the lock stamped on it.
 // A window starts it and shows its progress and outcome.
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 
 #include "app/store/BlockProgress.h"
 #include "app/store/DeviceStatus.h"
+#include "app/store/LockClock.h"
 #include "app/store/Locks.h"
 
 namespace orvo {
@@ -38,6 +41,10 @@ struct TRecordDownloadResult {
   // record read, never below the first number asked for, and never below
   // the number remembered before.
   std::int32_t next = 0;
+  // The lock's clock against the PC's, with Orvo.ini [clock] warn_minutes;
+  // asked whenever the lock answered the download, and whatever it says,
+  // the status above stays the records'.
+  TClockCheck clock;
 };
 
 // How a download starts with this PC's working rows: emptied (a download of

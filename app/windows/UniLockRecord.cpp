@@ -4,10 +4,13 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <QEventLoop>
 #include <QLabel>
 #include <QTimer>
 
+#include "app/store/ClockWords.h"
+#include "app/store/LockClock.h"
 #include "app/store/LockGate.h"
 #include "app/store/Locks.h"
 #include "app/store/UniData.h"
@@ -38,6 +41,10 @@ constexpr const char* kClearUndownloadedQuestion =
 // After "success", when the lock's clock held no date for some records.
 constexpr const char* kInvalidTimesNotice =
     "records have no valid time: the lock's clock held no date. check its battery and set its clock.";
+// After a download that found the lock's clock off: set it at once?
+constexpr const char* kSetClockQuestion = "Set the lock's clock from this computer now?";
+constexpr const char* kSetClockOfQuestion = "Set the clock of the lock %1 from this computer now?";
+constexpr const char* kClockSet = "The lock's clock is set from this computer.";
 // The width of the program's long questions.
 constexpr std::uint16_t kQuestionWidth = 350;
 // A download of every lock: the lock being read, and each lock's outcome.
@@ -57,6 +64,25 @@ QString LockOutcomeLine(const TLockDownload& d) {
     parts << TranslateText(kLockStored).arg(QString::number(d.result.stored), QString::number(d.result.backedUp));
   if (d.result.status != kStatusSuccess) parts << TranslateText(StatusText(d.result.status));
   return QString::fromStdString(d.lock.lockName) + ": " + parts.join(QStringLiteral("; "));
+}
+
+// The lock's clock, when the download found it off (or could not read
+// it), on a line of its own under the outcome.
+void AddClockLine(QStringList& lines, const TClockCheck& clock, const QString& lockName = {}) {
+  const QString sentence = ClockSentence(clock, TClockWords::InterfaceLanguage);
+  if (sentence.isEmpty()) return;
+  lines << (lockName.isEmpty() ? sentence : lockName + ": " + sentence);
+}
+
+// A clock that is off is set from this computer when the operator wants
+// it, at once, with an outcome of its own; a No leaves the lock as it is.
+void OfferClockSetting(const TClockCheck& clock, const QString& question, const std::function<DeviceStatus()>& set) {
+  if (!clock.off || !AskTranslatedYesNo(question, kQuestionWidth)) return;
+  const DeviceStatus status = set();
+  if (status == kStatusSuccess)
+    ShowTip(kClockSet);
+  else
+    ShowLockOutcome(status);
 }
 
 // Waits on the interface thread while the windows keep painting; the
@@ -189,10 +215,16 @@ void TfrmLockRecord::ShowEveryLockOutcome(const std::vector<TLockDownload>& lock
   int invalidTimes = 0;
   for (const TLockDownload& d : locks) {
     lines << LockOutcomeLine(d);
+    AddClockLine(lines, d.result.clock, QString::fromStdString(d.lock.lockName));
     invalidTimes += d.result.invalidTimes;
   }
   if (invalidTimes > 0) lines << QString::number(invalidTimes) + " " + TranslateText(kInvalidTimesNotice);
   ShowTranslatedTip(lines.join('\n'));
+  for (const TLockDownload& d : locks) {
+    OfferClockSetting(d.result.clock,
+                      TranslateText(kSetClockOfQuestion, true).arg(QString::fromStdString(d.lock.lockName)),
+                      [&d] { return SetSiteLockClock(d.lock, PcClock()); });
+  }
 }
 
 // Reopening the list and painting the grid take milliseconds: a lock that
@@ -215,15 +247,22 @@ void TfrmLockRecord::ShowProgress(const TBlockProgress& progress) {
   run_->Step();
 }
 
-// The backup is made before the outcome is shown.
+// The backup is made before the outcome is shown; the clock's line joins
+// the outcome, and the question to set it follows.
 void TfrmLockRecord::ShowDownloadOutcome(const TRecordDownloadResult& result) {
-  if (result.status == kStatusSuccess && result.invalidTimes > 0)
-    ShowTranslatedTip(TranslateText("success", true) + "\n" + QString::number(result.invalidTimes) + " " +
-                      TranslateText(kInvalidTimesNotice));
-  else if (result.status == kStatusSuccess)
+  const bool success = result.status == kStatusSuccess;
+  QStringList more;
+  if (success && result.invalidTimes > 0)
+    more << QString::number(result.invalidTimes) + " " + TranslateText(kInvalidTimesNotice);
+  AddClockLine(more, result.clock);
+  if (more.isEmpty() && success)
     ShowSuccess();
-  else
+  else if (more.isEmpty())
     ShowLockOutcome(result.status);
+  else
+    ShowTranslatedTip(TranslateText(success ? QStringLiteral("success") : StatusText(result.status), true) + "\n" +
+                      more.join('\n'));
+  OfferClockSetting(result.clock, TranslateText(kSetClockQuestion, true), [] { return SetLockClock(PcClock()); });
 }
 
 // Erasing cannot be undone: the operator confirms it first, warned and with

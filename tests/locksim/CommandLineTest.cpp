@@ -32,7 +32,8 @@ TEST(LockSimCommandLine, HelpListsEveryOption) {
   const auto [text, code] = RunToEnd("--help");
   EXPECT_EQ(code, 0);
   for (const char* option : {"--machine-id", "--link", "--state", "--records", "--users", "--seed", "--fault",
-                             "silent", "wrong-code", "short", "bad-time", "--silent-after", "--off-after", "--delay", "--baud-pace",
+                             "silent", "wrong-code", "short", "bad-time", "silent-clock", "bad-clock",
+                             "--clock-offset", "--silent-after", "--off-after", "--delay", "--baud-pace",
                              "--verbose", "--help", "SIGUSR1", "SIGUSR2"})
     EXPECT_THAT(text, HasSubstr(option));
 }
@@ -48,7 +49,11 @@ TEST(LockSimCommandLine, BadOptionsAreRefusedWithAReason) {
         Case{"--machine-id=256", "--machine-id needs a whole number from 1 to 255"},
         Case{"--records many", "--records needs a whole number"},
         Case{"--users 65536", "--users needs a whole number from 0 to 65535"},
-        Case{"--fault loud", "--fault needs silent, wrong-code, short or bad-time, not \"loud\""},
+        Case{"--fault loud",
+             "--fault needs silent, wrong-code, short, bad-time, silent-clock or bad-clock, not \"loud\""},
+        Case{"--clock-offset soon", "--clock-offset needs seconds from -8000000000 to 8000000000, not \"soon\""},
+        Case{"--clock-offset=-9000000000", "--clock-offset needs seconds"},
+        Case{"--clock-offset 5s", "--clock-offset needs seconds"},
         Case{"--delay", "--delay needs a value"}}) {
     SCOPED_TRACE(c.args);
     const auto [text, code] = RunToEnd(c.args);

@@ -35,7 +35,7 @@ TEST_P(RecordDownloadTest, BlocksComeOverOneLinkWithProgressAfterEach) {
   EXPECT_EQ(progress, (std::vector<std::string>{"25 next 26", "50 next 51", "60 next 61", "60 next 61 last",
                                                 "60 next 61 last backup"}));
   EXPECT_EQ(Lock().log, (Log{"open 1 19200 1", "read records 1 from 0", "read records 1 from 26",
-                             "read records 1 from 51", "read records 1 from 61", "end 1", "close"}));
+                             "read records 1 from 51", "read records 1 from 61", "read clock 1", "end 1", "close"}));
   EXPECT_EQ(test::LockNext(), "61");
   EXPECT_EQ(Records("ORVO_RECORD").size(), 60u);
 }

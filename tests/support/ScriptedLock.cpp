@@ -9,7 +9,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "app/store/DateTimeBridge.h"
 #include "app/store/FolderHold.h"
+#include "app/store/LockClock.h"
 #include "common/DateTimeValue.h"
 #include "common/ExchangeFile.h"
 
@@ -25,6 +27,8 @@ std::vector<RecordValues> NumberedRecords(int first, int count, int step) {
   }
   return records;
 }
+
+ScriptedLock::ScriptedLock() : clock(QDateTimeToValue(PcClock())) {}
 
 bool ScriptedLock::OpenConnection(const LinkSettings& link) {
   log.push_back("open " + std::to_string(link.port) + " " + std::to_string(link.baudRate) + " " +

@@ -81,8 +81,10 @@ class ScriptedLock : public TLock {
   std::vector<std::pair<std::uint16_t, std::uint8_t>> deleteRegRequests;
 
   // The lock's clock, as days since 1899-12-30, and the status its reads
-  // and settings answer (the clock changes only on 0).
-  double clock = 0;
+  // and settings answer (the clock changes only on 0). It starts at the
+  // PC's clock, as a lock's that was set lately: a download then finds
+  // nothing to say about it.
+  double clock;
   DeviceStatus clockStatus = kStatusSuccess;
 
   // The periods the lock holds by id (0: the whole lock). A read of an id
@@ -105,6 +107,8 @@ class ScriptedLock : public TLock {
   // "read clock 1", "set clock 1", "read periods 1 of 5",
   // "set periods 1 of 5".
   std::vector<std::string> log;
+
+  ScriptedLock();
 
   bool OpenConnection(const LinkSettings& link) override;
   void CloseConnection() noexcept override;

@@ -83,6 +83,8 @@ bool CommandOption(const std::string& arg, const std::optional<std::string>& val
     o.sync = true;
   } else if (arg == "--records") {
     o.records = static_cast<std::uint16_t>(Number(arg, *value, 1, 1000));
+  } else if (arg == "--sync-clock") {
+    o.syncClock = true;
   } else if (arg == "--every-lock") {
     o.everyLock = true;
   } else if (arg == "--lock-type") {
@@ -230,10 +232,15 @@ OrvoManage from the command line: the same site folder (Orvo.ini, the
 database, QXData.ini, HComm.ini) and the same store as the windows.
 
 Commands:
-  download [--all | --from N --to M] [--every-lock]
+  download [--all | --from N --to M] [--every-lock] [--sync-clock]
         Download the lock's records into the database, add the new ones to
         the backup and remember where the lock's next download starts, as
-        the Lock Record window does. Without options: the records from the
+        the Lock Record window does. Then the lock's clock is read: a clock
+        further from the PC's than Orvo.ini [clock] warn_minutes (default
+        2; 0: always), one without a valid date, or one that does not
+        answer gets a line of its own, and the exit code stays the
+        download's. --sync-clock: set the lock's clock from the PC after
+        its records. Without options: the records from the
         number the lock remembers on, that is those new since its last
         download. --all: every record (0 to 500000, as "all records" in the
         window). --from and --to: a range (0 to 4194303); a missing end is

@@ -40,6 +40,8 @@ struct CliOptions {
   bool all = false;
   // download: every lock of the site, one after another.
   bool everyLock = false;
+  // download: set each lock's clock from the PC after its records.
+  bool syncClock = false;
   std::optional<std::int32_t> from;
   std::optional<std::int32_t> to;
 

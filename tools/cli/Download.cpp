@@ -7,6 +7,7 @@
 #include "app/store/Locks.h"
 #include "app/store/RecordDownload.h"
 #include "app/store/Settings.h"
+#include "tools/cli/DownloadClock.h"
 #include "tools/cli/ExitCodes.h"
 
 namespace orvo::cli {
@@ -130,8 +131,12 @@ int RunDownload(const CliOptions& o, const std::string& lockName, Report& report
 
   const TRecordDownloadResult r = DownloadRecords(range.first, range.upper);
   AddResult(report.Json(), r);
-  if (const auto failure = DownloadFailure(r, range, o.all || o.to, link)) return report.Failed(*failure);
-  return report.Done(Summary(r, lockName, link));
+  const std::string clock = AfterDownloadClock(o, r.clock, report.Json());
+  if (const auto failure = DownloadFailure(r, range, o.all || o.to, link)) {
+    if (!clock.empty()) report.Line(clock);
+    return report.Failed(*failure);
+  }
+  return report.Done(Summary(r, lockName, link) + (clock.empty() ? "" : "\n" + clock));
 }
 
 int RunEveryLockDownload(const CliOptions& o, Report& report) {
@@ -143,6 +148,9 @@ int RunEveryLockDownload(const CliOptions& o, Report& report) {
   watch.done = [&](const TLockDownload& d) {
     LockPart part = Describe(o, d);
     report.Line(part.line);
+    TUseLock use(d.lock);  // --sync-clock sets this lock's clock
+    if (const std::string clock = AfterDownloadClock(o, d.result.clock, part.json); !clock.empty())
+      report.Line(clock);
     parts.push_back(std::move(part.json));
     if (!part.failure) return;
     ++failed;

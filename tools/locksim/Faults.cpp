@@ -44,6 +44,7 @@ void SpoilTimes(Reply& r) {
 Bytes FaultyReply(const std::vector<Fault>& faults, std::uint8_t machineId, Reply reply) {
   auto has = [&](Fault f) { return std::find(faults.begin(), faults.end(), f) != faults.end(); };
   if (has(Fault::kBadTime)) SpoilTimes(reply);
+  if (has(Fault::kBadClock) && reply.code == code::kReadDateTime) SpoilTimes(reply);
   if (has(Fault::kWrongCode)) reply.code = static_cast<std::uint8_t>(reply.code + 1);
   Bytes bytes = EncodeReply(machineId, reply);
   if (has(Fault::kShort)) bytes.resize(bytes.size() / 2);

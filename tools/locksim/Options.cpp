@@ -20,14 +20,30 @@ std::uint64_t Number(const std::string& option, const std::string& text, std::ui
   return v;
 }
 
+// Seconds with an optional sign, within about 250 years either way: enough
+// to reach any lock time from any PC clock.
+std::int64_t Offset(const std::string& option, const std::string& text) {
+  constexpr std::int64_t kMost = 8'000'000'000LL;
+  std::int64_t v = 0;
+  const char* begin = text.data() + (text.rfind('+', 0) == 0 ? 1 : 0);
+  const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || begin == end || v < -kMost || v > kMost)
+    throw UsageError(option + " needs seconds from -" + std::to_string(kMost) + " to " + std::to_string(kMost) +
+                     ", not \"" + text + "\"");
+  return v;
+}
+
 Fault FaultKind(const std::string& text) {
   static const std::map<std::string, Fault> kKinds = {{"silent", Fault::kSilent},
                                                       {"wrong-code", Fault::kWrongCode},
                                                       {"short", Fault::kShort},
-                                                      {"bad-time", Fault::kBadTime}};
+                                                      {"bad-time", Fault::kBadTime},
+                                                      {"silent-clock", Fault::kSilentClock},
+                                                      {"bad-clock", Fault::kBadClock}};
   const auto it = kKinds.find(text);
   if (it == kKinds.end())
-    throw UsageError("--fault needs silent, wrong-code, short or bad-time, not \"" + text + "\"");
+    throw UsageError("--fault needs silent, wrong-code, short, bad-time, silent-clock or bad-clock, not \"" +
+                     text + "\"");
   return it->second;
 }
 
@@ -50,6 +66,7 @@ Options ParseOptions(int argc, const char* const* argv) {
       {"--fault", [&](auto&, auto& v) { o.faults.push_back(FaultKind(v)); }},
       {"--silent-after", [&](auto& n, auto& v) { o.silentAfter = Number(n, v, 0, UINT64_MAX); }},
       {"--off-after", [&](auto& n, auto& v) { o.offAfter = Number(n, v, 1, UINT64_MAX); }},
+      {"--clock-offset", [&](auto& n, auto& v) { o.clockOffset = Offset(n, v); }},
       {"--delay", [&](auto& n, auto& v) { o.delayMs = static_cast<unsigned>(Number(n, v, 0, 60000)); }},
   };
 
@@ -106,6 +123,11 @@ it until SIGTERM or SIGINT.
                        short       send only the first half of each reply
                        bad-time    record and clock times that are not valid
                                    dates (month 13, hour 24, ...)
+                       silent-clock  answer nothing to a clock reading
+                       bad-clock   a clock that is not a valid date; the
+                                   records keep theirs
+  --clock-offset S   the lock's clock runs S seconds ahead of the PC's
+                     (behind when negative), over what FILE holds
   --silent-after N   answer the first N frames, then nothing
   --off-after N      answer the first N frames, then switch off as SIGUSR1
                      does (SIGUSR2 switches the lock on again)

@@ -9,7 +9,7 @@
 
 namespace orvo::locksim {
 
-enum class Fault { kSilent, kWrongCode, kShort, kBadTime };
+enum class Fault { kSilent, kWrongCode, kShort, kBadTime, kSilentClock, kBadClock };
 
 struct Options {
   std::uint8_t machineId = 1;
@@ -21,6 +21,9 @@ struct Options {
   std::vector<Fault> faults;
   std::optional<std::uint64_t> silentAfter;
   std::optional<std::uint64_t> offAfter;
+  // Seconds the lock's clock runs ahead of the PC's (behind when
+  // negative), set at start over what the state file holds.
+  std::optional<std::int64_t> clockOffset;
   unsigned delayMs = 0;
   bool baudPace = false;  // bytes on the line no faster than its baud rate
   bool verbose = false;

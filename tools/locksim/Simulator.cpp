@@ -119,7 +119,8 @@ bool Simulator::Answering() {
 
 void Simulator::OnFrame(const Frame& frame) {
   if (frame.machineId != options_.machineId) return;  // another lock's frame
-  if (!Answering()) {
+  const bool clockSilent = options_.Has(Fault::kSilentClock) && frame.code == code::kReadDateTime;
+  if (!Answering() || clockSilent) {
     if (options_.verbose) std::fprintf(stderr, "locksim: silent to code %02X\n", frame.code);
     return;
   }

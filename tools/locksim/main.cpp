@@ -29,7 +29,9 @@ int Run(const Options& options) {
   std::optional<StateFile> stateFile;
   if (!options.stateFile.empty()) stateFile.emplace(options.stateFile);
   const StateFile* state = stateFile ? &*stateFile : nullptr;
-  Lock lock(InitialState(options, state));
+  LockState initial = InitialState(options, state);
+  if (options.clockOffset) initial.clockOffset = *options.clockOffset;
+  Lock lock(std::move(initial));
 
   PseudoTerminal pty;
   std::optional<TerminalLink> link;
