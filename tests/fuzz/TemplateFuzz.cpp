@@ -71,7 +71,7 @@ void CheckTemplate(const ReportTemplate& tpl) {
       FUZZ_REQUIRE(std::isfinite(text.font.size) && text.font.size > 0,
                    "font size " + std::to_string(text.font.size) + " above 0");
       for (std::int64_t row = -1; row < 2; ++row) {
-        const ExpressionContext context{&rows, row, 2, 3, "2024-01-31", "12:00:00"};
+        const ExpressionContext context{&rows, row, 2, 3, "2024-01-31", "12:00:00", "User ID 5"};
         const std::string expanded = ExpandText(text.text, context);
         if (text.text.find('[') == std::string::npos)
           FUZZ_REQUIRE(expanded == text.text, "a text without brackets stays as it is");
