@@ -230,6 +230,10 @@ bool TRecord::BackupRecord() {
 DeviceStatus TRecord::ClearLockRecords() {
   TLinkSession link;
   if (!link.Connected()) return kStatusConnectionFailed;
+  return ClearLockRecords(link);
+}
+
+DeviceStatus TRecord::ClearLockRecords(TLinkSession& link) {
   const DeviceStatus status = link.DeleteRecord(0);
   if (status == kStatusSuccess) TLocks().ResetNext(CurrentLockId);
   return status;
@@ -311,6 +315,14 @@ DeviceStatus CheckUndownloadedRecords(bool& undownloaded) {
   undownloaded = true;
   TLinkSession link;
   if (!link.Connected()) return kStatusConnectionFailed;
+  int count = -1;
+  const DeviceStatus status = CountUndownloadedRecords(link, count);
+  undownloaded = count != 0;
+  return status;
+}
+
+DeviceStatus CountUndownloadedRecords(TLinkSession& link, int& undownloaded) {
+  undownloaded = -1;
   const auto lock = TLocks().ById(CurrentLockId);
   const std::optional<std::int64_t> remembered = lock ? lock->nextRecord : std::nullopt;
   // A number beyond the lock's record numbers would wrap to 0 in the frame.
@@ -319,14 +331,16 @@ DeviceStatus CheckUndownloadedRecords(bool& undownloaded) {
   const DeviceStatus status = link.ReadRecord(static_cast<std::int32_t>(first));
   link.EndCommand();
   if (status == kStatusNoRecord) {
-    undownloaded = false;
+    undownloaded = 0;
     return kStatusSuccess;
   }
   if (status != kStatusSuccess) return status;
   std::array<std::string, kValuesPerRecord> names;
   std::array<std::string, kRecordsPerBlock * kValuesPerRecord> values;
   ReadExchangeFile(kExchangeFile, names, values);
-  undownloaded = !values[0].empty();
+  std::size_t inBlock = 0;
+  while (inBlock < kRecordsPerBlock && !values[inBlock * kValuesPerRecord].empty()) ++inBlock;
+  undownloaded = static_cast<int>(inBlock);
   return kStatusSuccess;
 }
 

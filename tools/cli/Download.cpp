@@ -116,7 +116,7 @@ LockPart Describe(const CliOptions& o, const TLockDownload& d) {
 
 }  // namespace
 
-int RunDownload(const CliOptions& o, const std::string& lockName, Report& report) {
+int RunDownload(const CliOptions& o, const std::string& lockName, Report& report, const TThenProc& then) {
   const LinkSettings link = CurrentLink();
   report.AddLink(link);
   const auto lock = TLocks().ById(CurrentLockId);
@@ -130,7 +130,9 @@ int RunDownload(const CliOptions& o, const std::string& lockName, Report& report
 
   const TRecordDownloadResult r = DownloadRecords(range.first, range.upper);
   AddResult(report.Json(), r);
-  if (const auto failure = DownloadFailure(r, range, o.all || o.to, link)) return report.Failed(*failure);
+  const auto failure = DownloadFailure(r, range, o.all || o.to, link);
+  if (then && (!failure || failure->code == kExitNoRecord)) return then(failure ? failure->message : Summary(r, lockName, link));
+  if (failure) return report.Failed(*failure);
   return report.Done(Summary(r, lockName, link));
 }
 
