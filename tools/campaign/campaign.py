@@ -192,6 +192,7 @@ class Campaign:
 
     def setup(self):
         os.makedirs(self.site)
+        self.run("status")  # a fresh site folder gets the pristine files
         with open(os.path.join(self.site, "QXData.ini"), "w") as f:
             f.write(QXDATA_INI)
         with open(os.path.join(self.site, "HComm.ini"), "w") as f:
@@ -204,8 +205,8 @@ class Campaign:
             connection = admin.replace("dbname=postgres", "") + " dbname=orvo_campaign"
             subprocess.run([os.path.join(self.bin, "orvo-mkdb"), "--server", connection], check=True,
                            capture_output=True)
-            with open(os.path.join(self.site, "Orvo.ini"), "w") as f:
-                f.write("[db]\nserver=%s\n" % connection)
+            with open(os.path.join(self.site, "Orvo.ini"), "a") as f:
+                f.write("\n[db]\nserver=%s\n" % connection)
         for sim in self.sims:
             sim.start()
         code, out, err = self.run("locks", "--json")
@@ -293,8 +294,8 @@ class Campaign:
         return "orvo-cli %s killed after %.3f s (%s)" % (" ".join(args), delay, p.returncode), {"killed": p.returncode}
 
     def step_off(self):
-        args, _ = self.download_args()
-        i = self.lock_pick()
+        args, lock = self.download_args()
+        i = self.lock_pick() if lock is None else lock
         delay = self.rng.uniform(0, 0.3)
         p = self.cli(*args)
         time.sleep(delay)
@@ -334,7 +335,7 @@ class Campaign:
         args, _ = self.download_args()
         database = os.path.join(self.site, "Orvo_Data.mdb")
         size = os.path.getsize(database) if os.path.exists(database) else 0
-        room = self.rng.randint(0, 64)
+        room = self.rng.randint(0, 8)
         code, _, err = self.run(*args, wrap="trap '' XFSZ; ulimit -f %d; exec" % (size // 1024 + room))
         self.no_crash(code)
         return "orvo-cli %s with %d KiB of room -> %d" % (" ".join(args), room, code), {}
@@ -484,6 +485,8 @@ class Campaign:
             what, _ = getattr(self, "step_" + kind.replace("-", "_"))()
             self.injected[kind] += 1
             self.history.append("step %d: %s" % (self.step, what))
+            if self.args.verbose:
+                print(self.history[-1], flush=True)
             if self.args.spoil and self.spoiled_at is None and self.step >= self.args.spoil_after:
                 self.spoil()
             self.check()
@@ -525,6 +528,7 @@ def main():
     parser.add_argument("--engine", choices=["file", "server"], default="file")
     parser.add_argument("--bin-dir", required=True, help="the build's program folder (orvo-cli, orvo-locksim)")
     parser.add_argument("--keep", action="store_true", help="keep the site's folder")
+    parser.add_argument("--verbose", action="store_true", help="print each step as it is taken")
     parser.add_argument("--spoil", choices=["lose-backup-row", "move-next-back"], help=argparse.SUPPRESS)
     parser.add_argument("--spoil-after", type=int, default=1, help=argparse.SUPPRESS)
     args = parser.parse_args()
