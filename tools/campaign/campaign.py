@@ -192,7 +192,6 @@ class Campaign:
 
     def setup(self):
         os.makedirs(self.site)
-        self.run("status")  # a fresh site folder gets the pristine files
         with open(os.path.join(self.site, "QXData.ini"), "w") as f:
             f.write(QXDATA_INI)
         with open(os.path.join(self.site, "HComm.ini"), "w") as f:
@@ -205,8 +204,9 @@ class Campaign:
             connection = admin.replace("dbname=postgres", "") + " dbname=orvo_campaign"
             subprocess.run([os.path.join(self.bin, "orvo-mkdb"), "--server", connection], check=True,
                            capture_output=True)
-            with open(os.path.join(self.site, "Orvo.ini"), "a") as f:
-                f.write("\n[db]\nserver=%s\n" % connection)
+            # As a PC of a server site begins: its own Orvo.ini, no database.
+            with open(os.path.join(self.site, "Orvo.ini"), "w") as f:
+                f.write("[db]\nserver=%s\n" % connection)
         for sim in self.sims:
             sim.start()
         code, out, err = self.run("locks", "--json")

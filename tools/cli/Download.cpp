@@ -131,7 +131,9 @@ int RunDownload(const CliOptions& o, const std::string& lockName, Report& report
   const TRecordDownloadResult r = DownloadRecords(range.first, range.upper);
   AddResult(report.Json(), r);
   const auto failure = DownloadFailure(r, range, o.all || o.to, link);
-  if (then && (!failure || failure->code == kExitNoRecord)) return then(failure ? failure->message : Summary(r, lockName, link));
+  // Nothing new is no reason not to go on: every record is stored.
+  if (then && (!failure || failure->code == kExitNoRecord))
+    return then(failure ? failure->message : Summary(r, lockName, link));
   if (failure) return report.Failed(*failure);
   return report.Done(Summary(r, lockName, link));
 }
