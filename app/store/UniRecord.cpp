@@ -233,9 +233,21 @@ DeviceStatus TRecord::ClearLockRecords() {
   return ClearLockRecords(link);
 }
 
+//
+// The number starts again before the lock is asked: a clear whose answer is
+// lost (the lock fell silent, the program died) may still have emptied the
+// lock, and a number left behind would pass over the records it then
+// numbers from the start. Starting again too early costs a re-read at most,
+// which the backup keeps from doubling anything. Only a lock that answered
+// with a refusal surely kept its records, and its number comes back.
 DeviceStatus TRecord::ClearLockRecords(TLinkSession& link) {
+  const auto lock = TLocks().ById(CurrentLockId);
+  const std::int64_t before = lock ? lock->nextRecord.value_or(0) : 0;
+  TLocks().ResetNext(CurrentLockId);
   const DeviceStatus status = link.DeleteRecord(0);
-  if (status == kStatusSuccess) TLocks().ResetNext(CurrentLockId);
+  const bool refused =
+      status != kStatusSuccess && status != kStatusTimeout && status != kStatusConnectionFailed;
+  if (refused) TLocks().RememberNext(CurrentLockId, before);
   return status;
 }
 

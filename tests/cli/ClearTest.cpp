@@ -38,7 +38,8 @@ class CliClearTest : public LockStateDir, public CliTest {
   // Events the lock makes now, each by user 7 at the given times.
   void MakeEvents(const Lines& times) {
     std::string log = "orvo-locksim-records 1\ncount " + std::to_string(times.size()) + "\n";
-    for (const std::string& t : times) log += "1 7 1 " + t + "\n";
+    int n = 0;  // the file's numbers rise; the lock numbers the events itself
+    for (const std::string& t : times) log += std::to_string(++n) + " 7 1 " + t + "\n";
     sim.AddRecords(state, log + "end\n");
   }
 };
@@ -60,7 +61,9 @@ TEST_F(CliClearTest, RecordsNotDownloadedAreNeverCleared) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!c.before.isEmpty()) ASSERT_EQ(Cli(c.before).code, 0);
+    if (!c.before.isEmpty()) {
+      ASSERT_EQ(Cli(c.before).code, 0);
+    }
     if (!c.newEvents.empty()) MakeEvents(c.newEvents);
     const std::size_t held = LockRecords();
     const std::int64_t backedUp = BackupRows();

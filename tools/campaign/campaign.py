@@ -357,17 +357,18 @@ class Campaign:
         held = self.sims[i].records()
         code, out, err = self.run("clear", "--lock", LOCKS[i]["name"], "--json")
         after = self.sims[i].records()
-        if code == 0:
-            if after:
-                raise CampaignFailure("clear said done, the lock still holds %d records" % len(after))
-            if self.read_site()["locks"][i][1] != 0:
-                raise CampaignFailure("after a clear the lock's remembered number is not its start")
-            self.cleared.add(i)
-        elif code == 8:
-            if after != held:
-                raise CampaignFailure("clear refused, yet the lock's records changed")
-        else:
+        if code == 0 and after:
+            raise CampaignFailure("clear said done, the lock still holds %d records" % len(after))
+        if code == 8 and after != held:
+            raise CampaignFailure("clear refused, yet the lock's records changed")
+        if code not in (0, 4, 8):
             raise CampaignFailure("clear of a lock that is on ended %d: %s" % (code, err.strip()))
+        # A lock slow to answer the clear (a long log to erase) may have
+        # cleared without its answer arriving: then too the number starts again.
+        if code in (0, 4):
+            if self.read_site()["locks"][i][1] != 0:
+                raise CampaignFailure("after a clear (%d) the lock's remembered number is not its start" % code)
+            self.cleared.add(i)
         return "clear lock %d (%d records) -> %d" % (i + 1, len(held), code), {}
 
     def no_crash(self, code):

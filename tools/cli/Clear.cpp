@@ -50,6 +50,11 @@ int RunClear(const std::string& lockName, Report& report, const std::string& dow
   }
   const DeviceStatus status = TRecord().ClearLockRecords(session);
   report.Json().Add("cleared", status == kStatusSuccess);
+  if (status == kStatusTimeout || status == kStatusConnectionFailed) {
+    return report.Failed(kExitNoLink, "timeout",
+                         "no link: the lock stopped answering to clear its records; it may have cleared them, "
+                         "so the next download starts from the first record (nothing is stored twice)");
+  }
   if (status != kStatusSuccess) return report.Failed(LockFailure(status, "to clear its records"));
   return report.Done("cleared the records of " + LockText(lockName) + " on " + LinkText(link) +
                      "; every one was in the backup, the next download starts from the first record");
