@@ -233,7 +233,6 @@ DeviceStatus TRecord::ClearLockRecords() {
   return ClearLockRecords(link);
 }
 
-//
 // The number starts again before the lock is asked: a clear whose answer is
 // lost (the lock fell silent, the program died) may still have emptied the
 // lock, and a number left behind would pass over the records it then

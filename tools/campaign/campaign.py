@@ -144,7 +144,10 @@ class Server:
         self.script = os.path.join(SOURCE, "scripts", "test-server.sh")
 
     def start(self):
-        out = subprocess.run(["bash", self.script, "start", self.dir], check=True, capture_output=True, text=True)
+        # Durable, as a site's server is: a restart must not take back what
+        # it said was committed.
+        out = subprocess.run(["bash", self.script, "start", self.dir, "durable"], check=True, capture_output=True,
+                             text=True)
         return out.stdout.strip().splitlines()[-1]
 
     def restart(self):
@@ -540,7 +543,11 @@ def main():
         campaign.setup()
         campaign.run_steps()
         handed, stored = campaign.finish()
-    except (CampaignFailure, subprocess.TimeoutExpired, json.JSONDecodeError) as e:
+    except BaseException as e:
+        if not isinstance(e, (CampaignFailure, subprocess.TimeoutExpired, json.JSONDecodeError)):
+            campaign.args.keep = True
+            campaign.cleanup()  # no lock or server left running
+            raise
         print("campaign FAILED at step %d (seed %d, %s engine): %s" % (campaign.step, args.seed, args.engine, e))
         print("the last steps:")
         for line in campaign.history:

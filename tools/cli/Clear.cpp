@@ -28,8 +28,10 @@ Failure NotCleared(int undownloaded, std::int64_t from) {
 
 int RunClear(const std::string& lockName, Report& report, const std::string& downloadLine) {
   const LinkSettings link = CurrentLink();
-  if (downloadLine.empty()) report.AddLink(link);
-  if (!downloadLine.empty()) report.Line(downloadLine);
+  if (downloadLine.empty())
+    report.AddLink(link);  // a download before has added it
+  else
+    report.Line(downloadLine);
   const auto lock = TLocks().ById(CurrentLockId);
   const std::int64_t from = lock && lock->nextRecord ? *lock->nextRecord : 0;
 
