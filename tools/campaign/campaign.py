@@ -29,14 +29,17 @@ SOURCE = os.path.dirname(os.path.dirname(HERE))
 # Two doors, the second on its own port with another machine id.
 LOCKS = [{"name": "Door 1", "port": 1, "machine": 1}, {"name": "Door 2", "port": 2, "machine": 2}]
 START_RECORDS = 30
-# Short waits: the simulated line answers at once, and a step must be quick.
+# Short waits: the simulated line answers at once, and a step must be quick;
+# yet long enough that a busy machine (the lock is a process that must be
+# scheduled) is not taken for a lock that fell silent. A paced link reads a
+# reply as soon as it is complete, so only --fixed sleeps them whole.
 QXDATA_INI = """[info]
-s_wokeUp=20
-s_readRecord=20
-s_deleteRecord=20
-s_readDateTime=20
-s_setDateTime=20
-s_readUserInfo=20
+s_wokeUp=100
+s_readRecord=100
+s_deleteRecord=300
+s_readDateTime=100
+s_setDateTime=100
+s_readUserInfo=100
 [timing]
 paced=1
 gap=1
@@ -328,10 +331,12 @@ class Campaign:
         first = self.cli(*a)
         time.sleep(offset)
         second = self.cli(*b)
-        codes = [first.wait(timeout=120), second.wait(timeout=120)]
-        for code in codes:
+        runs = [first.communicate(timeout=120), second.communicate(timeout=120)]
+        codes = [first.returncode, second.returncode]
+        for code, (_, err) in zip(codes, runs):
             if code not in (0, 3, 5, 7):
-                raise CampaignFailure("one of two downloads ended %d" % code)
+                raise CampaignFailure("one of two downloads (%s, %.3f s later %s) ended %d: %s"
+                                      % (" ".join(a), offset, " ".join(b), code, err.strip()))
         return "orvo-cli %s and, %.3f s later, %s -> %s" % (" ".join(a), offset, " ".join(b), codes), {}
 
     def step_disk_full(self):
