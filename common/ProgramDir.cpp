@@ -15,8 +15,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // The files a new site starts from, as the install folder holds them.
-constexpr std::array kPristineFiles{"QXData.ini", "HComm.ini", "Print.ini", "xml/x5.xml", "xml/x12.xml",
-                                    "Orvo_Data.mdb"};
+constexpr std::array kPristineFiles{"QXData.ini", "HComm.ini", "Print.ini", "Orvo_Data.mdb"};
+// The exchange files the lock's library writes into and cannot make: every
+// site needs them, also one begun with an Orvo.ini of its own (a PC of a
+// site on a server), which gets no other pristine file.
+constexpr std::array kExchangeFiles{"xml/x5.xml", "xml/x12.xml"};
 
 const char* Variable(const char* name) {
   const char* value = std::getenv(name);
@@ -71,6 +74,26 @@ fs::path SiteDir() {
   return found;
 }
 
+namespace {
+
+// A file of the install folder into the site where the site lacks it.
+void CopyPristineFile(const fs::path& install, const fs::path& site, const char* file) {
+  std::error_code ec;
+  const fs::path from = install / file;
+  if (!fs::exists(from, ec)) return;
+  // skip_existing: a file another process put there meanwhile stays.
+  if (!fs::copy_file(from, site / file, fs::copy_options::skip_existing, ec)) {
+    if (ec) Fail(site, std::string(file) + ": " + ec.message());
+    return;
+  }
+  // The copy is the user's own new file, made as a new file is: with the
+  // mode the user's umask gives (a group's shared site folder wants the
+  // group to write), not the install folder's read-only one.
+  fs::permissions(site / file, FreshFileMode(), ec);
+}
+
+}  // namespace
+
 void PrepareSiteDir() {
   const fs::path install = InstallDir();
   const fs::path site = SiteDir();
@@ -78,20 +101,9 @@ void PrepareSiteDir() {
   if (fs::equivalent(install, site, ec)) return;
   fs::create_directories(site / "xml", ec);
   if (ec) Fail(site, ec.message());
+  for (const char* file : kExchangeFiles) CopyPristineFile(install, site, file);
   if (fs::exists(site / "Orvo.ini", ec) || fs::exists(site / "Orvo_Data.mdb", ec)) return;
-  for (const char* file : kPristineFiles) {
-    const fs::path from = install / file;
-    if (!fs::exists(from, ec)) continue;
-    // skip_existing: a file another process put there meanwhile stays.
-    if (!fs::copy_file(from, site / file, fs::copy_options::skip_existing, ec)) {
-      if (ec) Fail(site, std::string(file) + ": " + ec.message());
-      continue;
-    }
-    // The copy is the user's own new file, made as a new file is: with the
-    // mode the user's umask gives (a group's shared site folder wants the
-    // group to write), not the install folder's read-only one.
-    fs::permissions(site / file, FreshFileMode(), ec);
-  }
+  for (const char* file : kPristineFiles) CopyPristineFile(install, site, file);
 }
 
 }  // namespace orvo

@@ -7,6 +7,8 @@
 #
 #   scripts/test-server.sh start DIR [durable]   prints the connection string
 #   scripts/test-server.sh stop DIR
+#   scripts/test-server.sh restart DIR           as after a crash: no shutdown
+#                                                checkpoint, recovery at start
 #
 # The server runs as an unprivileged user: the one running this script, or,
 # when that is root (as in CI), the system user orvo-pgtest, created here if
@@ -19,7 +21,7 @@ bin=/usr/lib/postgresql/15/bin
 command=${1:-}
 dir=${2:-}
 if [ -z "$command" ] || [ -z "$dir" ]; then
-  echo "usage: $0 start|stop DIR [durable]" >&2
+  echo "usage: $0 start|stop|restart DIR [durable]" >&2
   exit 2
 fi
 
@@ -54,13 +56,16 @@ case "$command" in
     "$bin/psql" -q -X "host=$dir port=5432 user=orvo dbname=postgres" -c "create role orvo_password nologin"
     echo "host=$dir port=5432 user=orvo dbname=postgres"
     ;;
+  restart)
+    as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -m immediate -w -t 60 restart >/dev/null
+    ;;
   stop)
     if [ -f "$dir/data/postmaster.pid" ]; then
       as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w -t 60 stop >/dev/null || true
     fi
     ;;
   *)
-    echo "usage: $0 start|stop DIR [durable]" >&2
+    echo "usage: $0 start|stop|restart DIR [durable]" >&2
     exit 2
     ;;
 esac

@@ -230,8 +230,23 @@ bool TRecord::BackupRecord() {
 DeviceStatus TRecord::ClearLockRecords() {
   TLinkSession link;
   if (!link.Connected()) return kStatusConnectionFailed;
+  return ClearLockRecords(link);
+}
+
+// The number starts again before the lock is asked: a clear whose answer is
+// lost (the lock fell silent, the program died) may still have emptied the
+// lock, and a number left behind would pass over the records it then
+// numbers from the start. Starting again too early costs a re-read at most,
+// which the backup keeps from doubling anything. Only a lock that answered
+// with a refusal surely kept its records, and its number comes back.
+DeviceStatus TRecord::ClearLockRecords(TLinkSession& link) {
+  const auto lock = TLocks().ById(CurrentLockId);
+  const std::int64_t before = lock ? lock->nextRecord.value_or(0) : 0;
+  TLocks().ResetNext(CurrentLockId);
   const DeviceStatus status = link.DeleteRecord(0);
-  if (status == kStatusSuccess) TLocks().ResetNext(CurrentLockId);
+  const bool refused =
+      status != kStatusSuccess && status != kStatusTimeout && status != kStatusConnectionFailed;
+  if (refused) TLocks().RememberNext(CurrentLockId, before);
   return status;
 }
 
@@ -311,6 +326,14 @@ DeviceStatus CheckUndownloadedRecords(bool& undownloaded) {
   undownloaded = true;
   TLinkSession link;
   if (!link.Connected()) return kStatusConnectionFailed;
+  int count = -1;
+  const DeviceStatus status = CountUndownloadedRecords(link, count);
+  undownloaded = count != 0;
+  return status;
+}
+
+DeviceStatus CountUndownloadedRecords(TLinkSession& link, int& undownloaded) {
+  undownloaded = -1;
   const auto lock = TLocks().ById(CurrentLockId);
   const std::optional<std::int64_t> remembered = lock ? lock->nextRecord : std::nullopt;
   // A number beyond the lock's record numbers would wrap to 0 in the frame.
@@ -319,14 +342,16 @@ DeviceStatus CheckUndownloadedRecords(bool& undownloaded) {
   const DeviceStatus status = link.ReadRecord(static_cast<std::int32_t>(first));
   link.EndCommand();
   if (status == kStatusNoRecord) {
-    undownloaded = false;
+    undownloaded = 0;
     return kStatusSuccess;
   }
   if (status != kStatusSuccess) return status;
   std::array<std::string, kValuesPerRecord> names;
   std::array<std::string, kRecordsPerBlock * kValuesPerRecord> values;
   ReadExchangeFile(kExchangeFile, names, values);
-  undownloaded = !values[0].empty();
+  std::size_t inBlock = 0;
+  while (inBlock < kRecordsPerBlock && !values[inBlock * kValuesPerRecord].empty()) ++inBlock;
+  undownloaded = static_cast<int>(inBlock);
   return kStatusSuccess;
 }
 

@@ -90,6 +90,8 @@ class TRecord {
   // Erases every record in the lock, in a link of its own: 2 when the link
   // did not open, otherwise the lock's status.
   DeviceStatus ClearLockRecords();
+  // The same over a link already open (the one a check just used).
+  DeviceStatus ClearLockRecords(TLinkSession& link);
 
   // Deletes the backup rows meeting condition, or every row when it is
   // empty. The condition is SQL the caller built from integers and quoted
@@ -145,6 +147,11 @@ class TRecord {
 // returned. Throws std::runtime_error naming the file when the block did
 // not reach the exchange file.
 DeviceStatus CheckUndownloadedRecords(bool& undownloaded);
+// The same check over a link already open, so that a clear can follow on
+// it; `undownloaded` := how many records the block brought (the lock
+// cannot count them cheaply: a full block of 25 means at
+// least that many). On a status other than 0 it is -1 (unknown).
+DeviceStatus CountUndownloadedRecords(TLinkSession& link, int& undownloaded);
 
 // How many of this PC's working records have an invalid time.
 int CountInvalidTimes();

@@ -142,6 +142,19 @@ TEST_F(SiteFolderTest, AFreshFolderGivenForASiteGetsThePristineFiles) {
   EXPECT_TRUE(fs::exists(site / "xml/x5.xml"));
 }
 
+// A PC of a site on a server begins its folder with its own Orvo.ini: it
+// gets no database, but the exchange files every download writes into.
+TEST_F(SiteFolderTest, AFolderBegunWithItsOwnSettingsGetsTheExchangeFiles) {
+  const fs::path site = elsewhere / "site";
+  fs::create_directories(site);
+  elsewhere.WriteFile("site/Orvo.ini", "[Sys]\nlanguage=ENG\n");
+  Cli({"status", "--folder", QString::fromStdString(site.string())});
+  EXPECT_TRUE(fs::exists(site / "xml/x5.xml"));
+  EXPECT_TRUE(fs::exists(site / "xml/x12.xml"));
+  EXPECT_FALSE(fs::exists(site / "Orvo_Data.mdb")) << "the site's data is elsewhere";
+  EXPECT_EQ(elsewhere.ReadFile("site/Orvo.ini"), "[Sys]\nlanguage=ENG\n");
+}
+
 // A site folder that cannot be made is named, with the reason.
 TEST_F(SiteFolderTest, ASiteFolderThatCannotBeMadeIsNamed) {
   install.WriteFile("blocker", "a file where the folder should be");

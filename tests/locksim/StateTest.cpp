@@ -153,6 +153,39 @@ TEST(LockSimState, AMissingRecordLogIsAnError) {
       ::testing::ThrowsMessage<std::runtime_error>(HasSubstr("lock.state.records: the record log of")));
 }
 
+// A running lock makes new events: numbered on from its last record, from 1
+// once a clear emptied it, and on disk by the time the sender is told.
+TEST(LockSimState, NewEventsAreNumberedOnAndFromOneAfterAClear) {
+  TempDir dir;
+  const std::string state = WriteFixtureLock(dir);
+  LockSimProcess sim({"--state", state});
+  LockLine line(sim.PtyPath());
+  const auto recordsOnDisk = [&] {
+    std::vector<ls::Record> records;
+    ls::ParseRecords(dir.ReadFile("lock.state.records"), "records", records);
+    std::vector<std::uint32_t> numbers;
+    for (const ls::Record& r : records) numbers.push_back(r.number);
+    return numbers;
+  };
+
+  // The numbers in the file do not count; two events alike stay two.
+  sim.AddRecords(state, "orvo-locksim-records 1\ncount 2\n7 3 1 2012-03-04 05:06:07\n8 3 1 2012-03-04 05:06:07\nend\n");
+  EXPECT_EQ(recordsOnDisk(), (std::vector<std::uint32_t>{5, 100000, 100001, 100002, 100003}));
+  const Bytes block = line.Exchange(CommandFrame(0x83, 0x01, 0x86, 0xA2), 311);  // from 100002
+  EXPECT_EQ(block[4], 2) << "both new events in the next block";
+  EXPECT_EQ(Bytes(block.begin() + 12, block.begin() + 21), (Bytes{0, 3, 1, 12, 3, 4, 5, 6, 7}));
+
+  ASSERT_EQ(line.Exchange(CommandFrame(0x84, 0, 0, 0), 8)[5], 0);
+  sim.AddRecords(state, "orvo-locksim-records 1\ncount 1\n900 301 2 2012-03-05 08:00:00\nend\n");
+  EXPECT_EQ(recordsOnDisk(), std::vector<std::uint32_t>{1}) << "a cleared lock numbers from 1 again";
+
+  // A file that cannot be read is said so and taken away; the lock goes on.
+  sim.AddRecords(state, "orvo-locksim-records 1\ncount 2\nend\n");
+  EXPECT_EQ(recordsOnDisk(), std::vector<std::uint32_t>{1});
+  EXPECT_THAT(sim.ErrorOutput(), HasSubstr("lock.state.new:3: the count line says 2 records"));
+  EXPECT_EQ(line.Exchange(CommandFrame(0x83, 0, 0, 0), 311)[4], 1);
+}
+
 // The in-memory form and the text form carry the same lock.
 TEST(LockSimStateFormat, WritingAndReadingBackGivesTheSameLock) {
   TempDir dir;

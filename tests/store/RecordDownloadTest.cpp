@@ -174,6 +174,28 @@ TEST_P(RecordDownloadTest, TheRememberedNumberNeverGoesBack) {
   EXPECT_EQ(test::LockNext(), "0");
 }
 
+// A clear whose answer never came may have emptied the lock, which then
+// numbers from the start: the number starts again all the same, or the
+// next downloads would pass over its new records. A refusal keeps it.
+TEST_P(RecordDownloadTest, AClearThatMayHaveHappenedStartsTheNumberAgain) {
+  struct Case {
+    const char* name;
+    DeviceStatus answer;
+    const char* next;
+  } cases[] = {
+      {"cleared", kStatusSuccess, "0"},
+      {"the answer lost", kStatusTimeout, "0"},
+      {"the lock refused", kStatusFail, "61"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::SetLockNext(61);
+    Lock().deleteRecordAnswers = {c.answer};
+    EXPECT_EQ(TRecord().ClearLockRecords(), c.answer);
+    EXPECT_EQ(test::LockNext(), c.next);
+  }
+}
+
 // A lock whose clock held no date sends times that are no dates, which the
 // device library turns into the invalid time: each such record is its own
 // in the backup (told apart by its number), counted in the outcome, and

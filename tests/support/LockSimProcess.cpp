@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -189,6 +191,24 @@ void LockSimProcess::Signal(int signo) const {
 
 void LockSimProcess::SwitchOff() { Signal(SIGUSR1); }
 void LockSimProcess::SwitchOn() { Signal(SIGUSR2); }
+
+void LockSimProcess::AddRecords(const std::string& stateFile, const std::string& recordLog) {
+  const std::string path = stateFile + ".new";
+  {
+    // Written beside and renamed, so the simulator never reads half of it.
+    std::ofstream out(path + ".part", std::ios::binary);
+    out << recordLog;
+    if (!out.flush()) throw std::runtime_error("LockSimProcess: cannot write " + path);
+  }
+  std::filesystem::rename(path + ".part", path);
+  Signal(SIGHUP);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::filesystem::exists(path)) {
+    if (std::chrono::steady_clock::now() > deadline)
+      throw std::runtime_error("LockSimProcess: the simulator did not take " + path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 bool LockSimProcess::Running() const { return pid_ > 0 && !Reap(false); }
 

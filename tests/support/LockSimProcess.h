@@ -38,6 +38,12 @@ class LockSimProcess {
   void SwitchOff();
   void SwitchOn();
 
+  // The lock makes new events: `recordLog` (the record log's format) is
+  // written to stateFile.new and the simulator, started with --state
+  // stateFile, signalled (SIGHUP); returns once it has taken them. Throws
+  // std::runtime_error when it does not within a few seconds.
+  void AddRecords(const std::string& stateFile, const std::string& recordLog);
+
   bool Running() const;
   pid_t Pid() const { return pid_; }
 

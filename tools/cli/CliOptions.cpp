@@ -87,6 +87,8 @@ bool CommandOption(const std::string& arg, const std::optional<std::string>& val
     o.syncClock = true;
   } else if (arg == "--every-lock") {
     o.everyLock = true;
+  } else if (arg == "--clear") {
+    o.clear = true;
   } else if (arg == "--lock-type") {
     o.lockType = static_cast<std::uint16_t>(Number(arg, *value, 0, 65535));
   } else {
@@ -133,7 +135,8 @@ Command CommandNamed(const std::string& name) {
   if (name == "clock") return Command::Clock;
   if (name == "status") return Command::Status;
   if (name == "locks") return Command::Locks;
-  throw BadArguments("unknown command \"" + name + "\" (download, users, clock, status or locks)");
+  if (name == "clear") return Command::Clear;
+  throw BadArguments("unknown command \"" + name + "\" (download, clear, users, clock, status or locks)");
 }
 
 // The words after locks: the action and the names it takes.
@@ -171,6 +174,8 @@ void CheckLockChoice(const CliOptions& o) {
       throw BadArguments("--port, --baud, --machine-id and --lock-type go with locks add");
     if (adding && !o.port) throw BadArguments("locks add needs --port N, the serial port the lock hangs on");
   }
+  if (o.everyLock && o.clear)
+    throw BadArguments("--clear clears one lock: run download --clear --lock NAME for each lock");
   if (o.everyLock && o.lock) throw BadArguments("--every-lock and --lock exclude each other");
   if (o.everyLock && linkGiven)
     throw BadArguments("--every-lock reads each lock with its own settings: no --port, --baud or --machine-id");
@@ -218,7 +223,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     o.command = Command::Version;
     return o;
   }
-  if (!w.command) throw BadArguments("no command given (download, users, clock, status or locks)");
+  if (!w.command) throw BadArguments("no command given (download, clear, users, clock, status or locks)");
   o.command = CommandNamed(*w.command);
   if (o.command == Command::Locks) ReadLocksAction(w.operands, o);
   CheckTogether(o, w);
@@ -232,7 +237,7 @@ OrvoManage from the command line: the same site folder (Orvo.ini, the
 database, QXData.ini, HComm.ini) and the same store as the windows.
 
 Commands:
-  download [--all | --from N --to M] [--every-lock] [--sync-clock]
+  download [--all | --from N --to M] [--every-lock | --clear] [--sync-clock]
         Download the lock's records into the database, add the new ones to
         the backup and remember where the lock's next download starts, as
         the Lock Record window does. Then the lock's clock is read: a clock
@@ -248,7 +253,15 @@ Commands:
         of the site, one after another, each from its own remembered number
         (or the range given), one line per lock; done when every lock
         answered (nothing new is no failure), else the exit code of the
-        first lock that failed.
+        first lock that failed. --clear: then clear the lock as clear
+        does (one lock at a time).
+  clear
+        Clear the lock's records, only when every record it holds is
+        downloaded: checked on the same link just before the clear (the
+        lock holds no record from the number it remembers on). Otherwise
+        nothing is cleared (exit 8). A record the lock makes between that
+        check and the clear is lost with the clear. The next download
+        starts from the lock's first record again.
   users [--records N]
         Download the lock's users into the database as the User Manage
         window does: every user the lock lists is marked present, those the
@@ -300,6 +313,7 @@ Exit codes:
      orvo-cli); try again later
   6  the lock refused the command
   7  database error
+  8  records not downloaded, nothing cleared (clear, download --clear)
   9  clock: the lock's clock holds no valid date and time
 
 Errors go to the standard error as one line.

@@ -11,7 +11,7 @@
 
 namespace orvo::cli {
 
-enum class Command { Help, Version, Download, Users, Clock, Status, Locks };
+enum class Command { Help, Version, Download, Users, Clock, Status, Locks, Clear };
 
 // What the command locks does with the site's list of locks.
 enum class LocksAction { List, Add, Rename, Remove };
@@ -42,6 +42,8 @@ struct CliOptions {
   bool everyLock = false;
   // download: set each lock's clock from the PC after its records.
   bool syncClock = false;
+  // download: then clear the lock, when every record it holds is stored.
+  bool clear = false;
   std::optional<std::int32_t> from;
   std::optional<std::int32_t> to;
 

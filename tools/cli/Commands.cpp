@@ -16,6 +16,7 @@
 #include "app/store/UserDownload.h"
 #include "common/ProgramDir.h"
 #include "db/Database.h"
+#include "tools/cli/Clear.h"
 #include "tools/cli/Download.h"
 #include "tools/cli/ExitCodes.h"
 #include "tools/cli/LockList.h"
@@ -139,7 +140,14 @@ int RunWithLock(const CliOptions& o, Report& report) {
   report.AddLock(lock->lockName);
   TUseLock use(*lock);
   switch (o.command) {
-    case Command::Download: return RunDownload(o, lock->lockName, report);
+    case Command::Download: {
+      if (!o.clear) return RunDownload(o, lock->lockName, report);
+      return RunDownload(o, lock->lockName, report,
+                         [&](const std::string& line) { return RunClear(lock->lockName, report, line); });
+    }
+    case Command::Clear:
+      LinkForThisRun(o);
+      return RunClear(lock->lockName, report);
     case Command::Users: return RunUsers(o, *lock, report);
     case Command::Clock: return RunClock(o, lock->lockName, report);
     default: return RunStatus(o, lock->lockName, report);

@@ -117,7 +117,7 @@ LockPart Describe(const CliOptions& o, const TLockDownload& d) {
 
 }  // namespace
 
-int RunDownload(const CliOptions& o, const std::string& lockName, Report& report) {
+int RunDownload(const CliOptions& o, const std::string& lockName, Report& report, const TThenProc& then) {
   const LinkSettings link = CurrentLink();
   report.AddLink(link);
   const auto lock = TLocks().ById(CurrentLockId);
@@ -132,10 +132,13 @@ int RunDownload(const CliOptions& o, const std::string& lockName, Report& report
   const TRecordDownloadResult r = DownloadRecords(range.first, range.upper);
   AddResult(report.Json(), r);
   const std::string clock = AfterDownloadClock(o, r.clock, report.Json());
-  if (const auto failure = DownloadFailure(r, range, o.all || o.to, link)) {
-    if (!clock.empty()) report.Line(clock);
-    return report.Failed(*failure);
-  }
+  const auto failure = DownloadFailure(r, range, o.all || o.to, link);
+  // The clock's line stands under the download's, whatever follows.
+  if (!clock.empty() && (failure || then)) report.Line(clock);
+  // Nothing new is no reason not to go on: every record is stored.
+  if (then && (!failure || failure->code == kExitNoRecord))
+    return then(failure ? failure->message : Summary(r, lockName, link));
+  if (failure) return report.Failed(*failure);
   return report.Done(Summary(r, lockName, link) + (clock.empty() ? "" : "\n" + clock));
 }
 

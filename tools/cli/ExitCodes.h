@@ -13,6 +13,7 @@ enum ExitCode : int {
   kExitPortInUse = 5,     // another program holds the serial port, or works with the lock from this folder
   kExitLockRefused = 6,   // the lock answered with a refusal
   kExitDatabaseError = 7,
+  kExitNotCleared = 8,    // the lock holds records not yet downloaded: nothing was cleared
   kExitClockInvalid = 9,  // the lock's clock holds no valid date and time
 };
 

@@ -48,6 +48,7 @@ const char* CommandName(Command command) {
     case Command::Clock: return "clock";
     case Command::Status: return "status";
     case Command::Locks: return "locks";
+    case Command::Clear: return "clear";
     case Command::Help: return "help";
     case Command::Version: return "version";
   }

@@ -36,6 +36,16 @@ std::uint16_t Saturate16(std::size_t n) {
 
 Lock::Lock(LockState state) : state_(std::move(state)) {}
 
+void Lock::AddRecords(const std::vector<Record>& records) {
+  auto& log = state_.records;
+  for (Record r : records) {
+    r.number = log.empty() ? 1 : log.back().number + 1;
+    if (r.number > kMaxRecordNumber) break;  // the log is full: the lock makes no more
+    log.push_back(r);
+    changes_.records = true;
+  }
+}
+
 Lock::Changes Lock::TakeChanges() { return std::exchange(changes_, Changes{}); }
 
 std::optional<Reply> Lock::Handle(const Frame& f) {

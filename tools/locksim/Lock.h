@@ -35,6 +35,10 @@ class Lock {
 
   const LockState& State() const { return state_; }
 
+  // New events of the lock, numbered on from its last record (from 1 when
+  // the log is empty); their own numbers do not count.
+  void AddRecords(const std::vector<Record>& records);
+
   // What a command changed since the last call, so the caller saves only
   // that: the record log, or the rest of the state.
   struct Changes {

@@ -141,7 +141,10 @@ it until SIGTERM or SIGINT.
   --help             show this text
 
 Signals: SIGUSR1 switches the lock off (it answers nothing), SIGUSR2 switches
-it on again; the terminal stays open meanwhile.
+it on again; the terminal stays open meanwhile. SIGHUP makes the lock take
+new events from FILE.new beside the --state FILE (the record log's format;
+the lock numbers them on from its last record, from 1 after a clear) and
+remove that file once they are saved.
 )";
 }
 

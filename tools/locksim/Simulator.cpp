@@ -41,7 +41,7 @@ std::string Hex(const std::uint8_t* bytes, std::size_t count) {
 sigset_t HandledSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int s : {SIGTERM, SIGINT, SIGUSR1, SIGUSR2}) sigaddset(&set, s);
+  for (int s : {SIGTERM, SIGINT, SIGUSR1, SIGUSR2, SIGHUP}) sigaddset(&set, s);
   return set;
 }
 
@@ -69,6 +69,7 @@ void Signals::Drain() {
       case SIGINT: stop_ = true; break;
       case SIGUSR1: on_ = false; break;
       case SIGUSR2: on_ = true; break;
+      case SIGHUP: newRecords_ = true; break;
       default: break;
     }
   }
@@ -91,7 +92,7 @@ void Simulator::Run() {
       reader_.DropPartial();
       continue;
     }
-    signals_.Drain();
+    TakeSignals();
     if (fds[0].revents & POLLIN) {
       ReadLine();
     } else if (fds[0].revents & (POLLHUP | POLLERR)) {
@@ -111,8 +112,32 @@ void Simulator::ReadLine() {
   while (auto frame = reader_.Next()) OnFrame(*frame);
 }
 
+void Simulator::TakeSignals() {
+  signals_.Drain();
+  if (signals_.TakeNewRecordsAsked()) AddNewRecords();
+}
+
+// Between frames, so a block read never sees half of them; saved before the
+// file goes, so whoever waits for it to go finds them on disk.
+void Simulator::AddNewRecords() {
+  if (!state_) {
+    std::fprintf(stderr, "orvo-locksim: SIGHUP takes new events from the --state FILE.new; no --state given\n");
+    return;
+  }
+  try {
+    const std::vector<Record> records = state_->LoadNewRecords();
+    lock_.AddRecords(records);
+    Save();
+    if (options_.verbose) std::fprintf(stderr, "locksim: %zu new records\n", records.size());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "orvo-locksim: %s\n", e.what());
+  }
+  // Gone also when it could not be read: the sender waits for it to go.
+  state_->RemoveNewRecords();
+}
+
 bool Simulator::Answering() {
-  signals_.Drain();  // a switch sent before this frame must already count
+  TakeSignals();  // a switch sent before this frame must already count
   if (!signals_.SwitchedOn() || options_.Has(Fault::kSilent)) return false;
   return !options_.silentAfter || answered_ < *options_.silentAfter;
 }

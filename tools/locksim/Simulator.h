@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <utility>
 
 #include "tools/locksim/FrameReader.h"
 #include "tools/locksim/Lock.h"
@@ -16,7 +17,8 @@ namespace orvo::locksim {
 
 // The signals the simulator acts on, taken through a descriptor so the run
 // loop sees them between frames: SIGTERM and SIGINT end the run, SIGUSR1
-// switches the lock off, SIGUSR2 on. Construct before anyone can send them.
+// switches the lock off, SIGUSR2 on, SIGHUP asks it to take the new events
+// of the state's FILE.new. Construct before anyone can send them.
 class Signals {
  public:
   Signals();
@@ -33,11 +35,14 @@ class Signals {
   bool SwitchedOn() const { return on_; }
   // As SIGUSR1 does.
   void SwitchOff() { on_ = false; }
+  // Whether SIGHUP came since the last call.
+  bool TakeNewRecordsAsked() { return std::exchange(newRecords_, false); }
 
  private:
   int fd_ = -1;
   bool stop_ = false;
   bool on_ = true;
+  bool newRecords_ = false;
 };
 
 class Simulator {
@@ -53,6 +58,9 @@ class Simulator {
   void ReadLine();
   void OnFrame(const Frame& frame);
   bool Answering();
+  // Drains the signals and takes new events when asked.
+  void TakeSignals();
+  void AddNewRecords();
   void Save();
   void Send(const Bytes& bytes);
   // Writes bytes [from, to) of the reply, waiting while the line is full;

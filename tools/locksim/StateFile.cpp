@@ -348,6 +348,22 @@ StateFile::StateFile(std::filesystem::path path) : path_(std::move(path)) {}
 
 std::filesystem::path StateFile::RecordsPath() const { return path_.string() + ".records"; }
 
+std::filesystem::path StateFile::NewRecordsPath() const { return path_.string() + ".new"; }
+
+std::vector<Record> StateFile::LoadNewRecords() const {
+  const auto path = NewRecordsPath();
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return {};
+  std::vector<Record> records;
+  ParseRecords(ReadFileText(path), path.string(), records);
+  return records;
+}
+
+void StateFile::RemoveNewRecords() const {
+  std::error_code ignored;
+  std::filesystem::remove(NewRecordsPath(), ignored);
+}
+
 bool StateFile::Exists() const {
   std::error_code ec;
   return std::filesystem::exists(path_, ec);

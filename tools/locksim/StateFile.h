@@ -24,7 +24,11 @@
 //   Record numbers rise from line to line; times are valid dates from 2000
 //   to 2255.
 //
-// In both files blank lines and lines starting with # are skipped, and
+// FILE.new, events a running lock makes (SIGHUP makes it read them): the
+// record log's format; the lock numbers the events itself, on from its last
+// record (from 1 when its log is empty), whatever numbers the file gives.
+//
+// In all files blank lines and lines starting with # are skipped, and
 // fields are separated by single spaces.
 
 #include <filesystem>
@@ -60,6 +64,12 @@ class StateFile {
 
   const std::filesystem::path& Path() const { return path_; }
   std::filesystem::path RecordsPath() const;
+  std::filesystem::path NewRecordsPath() const;
+
+  // The events waiting in FILE.new; none when there is no such file. Throws
+  // StateError.
+  std::vector<Record> LoadNewRecords() const;
+  void RemoveNewRecords() const;
 
  private:
   std::filesystem::path path_;
