@@ -252,9 +252,10 @@ void TfrmLockRecord::ShowProgress(const TBlockProgress& progress) {
 void TfrmLockRecord::ShowDownloadOutcome(const TRecordDownloadResult& result) {
   const bool success = result.status == kStatusSuccess;
   QStringList more;
-  if (success && result.invalidTimes > 0)
-    more << QString::number(result.invalidTimes) + " " + TranslateText(kInvalidTimesNotice);
-  AddClockLine(more, result.clock);
+  const bool invalidTimes = success && result.invalidTimes > 0;
+  if (invalidTimes) more << QString::number(result.invalidTimes) + " " + TranslateText(kInvalidTimesNotice);
+  // The records' line says already that the clock holds no date.
+  if (!invalidTimes || result.clock.state != TClockState::NotADate) AddClockLine(more, result.clock);
   if (more.isEmpty() && success)
     ShowSuccess();
   else if (more.isEmpty())

@@ -177,15 +177,14 @@ TEST_F(LockRecordWindowTest, RangesEndAtTheirUpperNumberAsASuccessWithBackup) {
 }
 
 // A lock whose clock battery is flat sends times that are no dates: every
-// record is kept in the backup, and the outcome says how many lack a time,
-// then that the clock holds no date, and offers to set it.
+// record is kept in the backup, and the outcome says how many lack a time
+// and that the clock held no date (once: the clock's own line would say it
+// again), and offers to set it.
 TEST_F(LockRecordWindowTest, AFlatClockBatteryLosesNoRecordAndIsTold) {
   Start({"--records", "60", "--fault", "bad-time"});
   const QStringList notices = Download();
   ASSERT_EQ(notices.size(), 2);
-  EXPECT_TRUE(notices[0].startsWith("success\n60 records have no valid time")) << notices[0].toStdString();
-  EXPECT_TRUE(notices[0].endsWith("\nThe lock's clock holds no valid date and time: check its battery and set its clock."))
-      << notices[0].toStdString();
+  EXPECT_EQ(notices[0], "success\n60 records have no valid time: the lock's clock held no date. check its battery and set its clock.");
   EXPECT_EQ(notices[1], "?Set the lock's clock from this computer now?");
   EXPECT_EQ(Count("ORVO_RECORD"), 60);
   EXPECT_EQ(Count("ORVO_BACKUPRECORD"), 60);
