@@ -6,7 +6,9 @@
 # table at the end. On a failure: the seed, the step, the last steps and the
 # command that replays it, and exit 1.
 #
-#   bash scripts/campaign.sh --seed S --steps N [--engine file|server] [--keep]
+#   bash scripts/campaign.sh [--seed S] --steps N [--engine file|server] [--keep]
+#
+# Without --seed a fresh seed is drawn and printed.
 #
 # It runs the programs of an existing build: ORVO_RUN_BUILD_DIR (default
 # build), which must have built the tools (orvo-cli, orvo-locksim,

@@ -30,6 +30,7 @@
 #include "app/windows/LockReportChart.h"
 #include "tests/reportlib/ExternalTools.h"
 #include "tests/support/LockedProgram.h"
+#include "tests/windows/ReportRange.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/NoticeLog.h"
 #include "tests/support/QtPrinters.h"
@@ -105,14 +106,7 @@ class LockReportChartTest : public ::testing::Test {
     return c;
   }
 
-  void Range(const char* from, const char* to) {
-    const auto start = QDateTime::fromString(from, "yyyy-MM-dd HH:mm:ss");
-    const auto end = QDateTime::fromString(to, "yyyy-MM-dd HH:mm:ss");
-    Find<QDateEdit>("dtpStartDate")->setDate(start.date());
-    Find<QTimeEdit>("dtpStartTime")->setTime(start.time());
-    Find<QDateEdit>("dtpEndDate")->setDate(end.date());
-    Find<QTimeEdit>("dtpEndTime")->setTime(end.time());
-  }
+  void Range(const char* from, const char* to) { test::SetReportRange(*window, from, to); }
 
   // Queries and returns the notices it showed, once the interface is idle.
   QStringList Query(const char* id = "") {

@@ -25,6 +25,7 @@
 #include "app/ui/widgets/TLabeledEdit.h"
 #include "app/windows/UniUserReport.h"
 #include "tests/support/LockedProgram.h"
+#include "tests/windows/ReportRange.h"
 #include "tests/support/NoticeLog.h"
 #include "db/CreateDatabase.h"
 
@@ -58,14 +59,7 @@ class LockReportWindowTest : public ::testing::Test {
     return notices.Messages();
   }
 
-  void Range(const char* from, const char* to) {
-    const auto start = QDateTime::fromString(from, "yyyy-MM-dd HH:mm:ss");
-    const auto end = QDateTime::fromString(to, "yyyy-MM-dd HH:mm:ss");
-    Find<QDateEdit>("dtpStartDate")->setDate(start.date());
-    Find<QTimeEdit>("dtpStartTime")->setTime(start.time());
-    Find<QDateEdit>("dtpEndDate")->setDate(end.date());
-    Find<QTimeEdit>("dtpEndTime")->setTime(end.time());
-  }
+  void Range(const char* from, const char* to) { test::SetReportRange(*window, from, to); }
 
   QStringList Query(const char* id = "", const char* name = "") {
     Find<TLabeledEdit>("eUserid")->setText(id);

@@ -532,7 +532,7 @@ class Campaign:
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--seed", type=int, required=True)
+    parser.add_argument("--seed", type=int, help="the seed to draw the steps from (default: a fresh one, printed)")
     parser.add_argument("--steps", type=int, required=True)
     parser.add_argument("--engine", choices=["file", "server"], default="file")
     parser.add_argument("--bin-dir", required=True, help="the build's program folder (orvo-cli, orvo-locksim)")
@@ -541,6 +541,11 @@ def main():
     parser.add_argument("--spoil", choices=["lose-backup-row", "move-next-back"], help=argparse.SUPPRESS)
     parser.add_argument("--spoil-after", type=int, default=1, help=argparse.SUPPRESS)
     args = parser.parse_args()
+    if args.seed is None:
+        # A fresh seed finds what the fixed ones cannot; it is printed first
+        # so that a failure can be run again.
+        args.seed = random.SystemRandom().randrange(1, 1 << 31)
+        print("campaign: seed %d" % args.seed, flush=True)
 
     campaign = Campaign(args)
     started = time.monotonic()
